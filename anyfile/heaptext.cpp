@@ -1,0 +1,49 @@
+// Process-heap texts, typed-string access and the module instance.
+#include <string.h>
+#include "fileservices.h"
+
+char* FileHeapTextNew(size_t size)
+{
+    return static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size ? size : 1));
+}
+
+char* FileHeapTextDup(const char* text, size_t minSize)
+{
+    size_t n = strlen(text) + 1;
+    char* r = FileHeapTextNew(n > minSize ? n : minSize);
+    if (r)
+        memcpy(r, text, n);
+    return r;
+}
+
+void FileHeapTextDel(char* text)
+{
+    if (text)
+        HeapFree(GetProcessHeap(), 0, text);
+}
+
+const char* FileUStrText(UStr s)
+{
+    if (!s || (s[0] != '1' && s[0] != '*'))
+        return nullptr;
+    return s + 1;
+}
+
+HINSTANCE FileModuleInstance()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&FileModuleInstance), &module);
+    return module;
+}
+
+int32_t FileTextOut(const char* text, size_t length, char* out)
+{
+    if (length > kFilePathMax + 1) {
+        out[0] = '\0';
+        return 0;
+    }
+    memmove(out, text, length);
+    out[length] = '\0';
+    return static_cast<int32_t>(length);
+}

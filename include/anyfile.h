@@ -1,0 +1,129 @@
+/* anyfile.dll: the file object, file names and utilities, the program folder, help entry
+   points and the Internet transfer. */
+#ifndef ANYFILE_H
+#define ANYFILE_H
+
+#include <windows.h>
+#include <stdint.h>
+#include "kvtypes.h"
+#include "baselib.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- File object ------------------------------------------------------------------------
+   One record for a disk file, a read-only memory input block over the caller's bytes, and a
+   growable write-only memory output block over the caller's movable global memory handle.
+   The outside native-file reader and writer read these fields directly: keep their order.
+   Kinds: memHandle set = output block; memPtr without memHandle = input block; else disk. */
+typedef struct FileT {
+    int32_t  reserved;      /* always 0 */
+    int32_t  mode;          /* _lopen mode: 0 read, 1 write, 2 read-write, plus share flags */
+    int32_t  readSwap;      /* nonzero: 16- and 32-bit reads reverse their bytes */
+    int32_t  writeSwap;     /* nonzero: 16- and 32-bit writes reverse their bytes */
+    UStr     name;          /* file name or address; FileOpen needs type '1' */
+    HFILE    handle;        /* open file handle; 0 = not open */
+    char*    tempName;      /* downloaded temporary copy (process heap), deleted by FileClose */
+    int32_t  cancel;        /* set to 1 by the transfer dialog's Cancel button */
+    HWND     dialog;        /* the Internet Transfer dialog while a download runs */
+    HGLOBAL  memHandle;     /* output blocks: the caller's movable global block */
+    uint8_t* memPtr;        /* input: the caller's bytes; output: the locked address or 0 */
+    uint32_t position;      /* offset in a memory block */
+    uint32_t size;          /* input: data length; output: capacity */
+    uint32_t step;          /* output: growth unit; 0 = the block may not grow */
+} FileT;
+
+FileT*     FileTNew(UStr name, int32_t mode);
+FileT*     MemInputFileTNew(const void* bytes, uint32_t size, int32_t mode);
+FileT*     MemOutputFileTNew(HGLOBAL handle, uint32_t size, uint32_t step, int32_t mode);
+ResultCode FileTDel(FileT* f);
+FileT*     FileTCopy(FileT* f);
+ResultCode FileOpen(FileT* f);
+ResultCode FileClose(FileT* f);
+ResultCode FileCreate(FileT* f);
+ResultCode FileRead(FileT* f, void* buffer, int32_t count);
+ResultCode FileReadBuffer(FileT* f, void* buffer, int32_t count, int32_t* got);
+ResultCode FileWrite(FileT* f, const void* buffer, int32_t count);
+ResultCode FileReadInt32(FileT* f, int32_t* value);
+ResultCode FileReadInt16(FileT* f, uint32_t* value);   /* low 16 bits receive the value */
+ResultCode FileReadInt8(FileT* f, uint32_t* value);    /* sign-extended */
+ResultCode FileWriteInt32(FileT* f, int32_t value);
+ResultCode FileWriteInt16(FileT* f, uint32_t value);   /* the low 16 bits are written */
+ResultCode FileWriteInt8(FileT* f, const uint8_t* byte);
+ResultCode FileSeek(FileT* f, int32_t offset, int32_t origin);  /* 0 start, 1 current, 2 end */
+int32_t    FileGetCurPos(FileT* f);                             /* -1 on failure */
+
+/* ---- File names and utilities -----------------------------------------------------------
+   Plain-text paths hold at most 259 characters. Name buffers filled by the helpers receive at
+   most 260 characters and a terminator (pass 261 bytes or more). Texts returned as plain
+   strings come from the process heap: free them with HeapFree(GetProcessHeap(), 0, text). */
+#define FILE_NAME_BUFFER 261
+
+/* Caller's memory for FileFindFirst / FileFindNext. */
+typedef struct FileFindRecord {
+    HANDLE           handle;    /* INVALID_HANDLE_VALUE once the scan ended */
+    WIN32_FIND_DATAA data;
+} FileFindRecord;
+
+int32_t    FileExist(const char* name, uint32_t* attributes);
+uint32_t   FileSizeGet(UStr name);
+ResultCode FileAttributesSet(const char* path, uint32_t attributes);
+ResultCode FileRename(const char* oldPath, const char* newPath);
+ResultCode FileDelete(const char* path);
+ResultCode FileCopy(const char* source, const char* target);
+int32_t    FilePathGet(const char* path, char* out);
+int32_t    FileNameExtGet(const char* path, char* out);
+int32_t    FileNameGet(const char* path, char* out);
+int32_t    FileExtensionGet(const char* path, char* out);
+FileKind   FileTypeGet(char* path);     /* ".kvw": the path's last character becomes 'c' */
+int32_t    FileSearch(char** path, const char* folder);
+UStr       FileRSearch(UStr folder, UStr name, uint32_t* attributes);
+char*      DirectoryCreate(const char* parent, const char* name);
+ResultCode DirectoryCurrentGet(char* buffer);          /* buffer of MAX_PATH characters */
+char*      DirectoryCurrentSet(const char* path);
+char*      GetFileDescription(const char* path);
+char*      GetFileVersion(const char* path);
+char*      TempFileNameCreate(const char* folder, const char* extension);
+ResultCode DefaultInternetBrowserGet(char* out);      /* out of MAX_PATH characters */
+UStr       FileFindFirst(UStr pattern, UStr work, FileFindRecord* find);
+UStr       FileFindNext(UStr pattern, UStr work, FileFindRecord* find);
+
+/* ---- Program folder and module paths ------------------------------------------------------ */
+ResultCode FileModuleNameSet(UStr name);
+UStr       FileModuleNameGet(UStr work);
+ResultCode FilePathSystemSet(UStr folder);
+UStr       FilePathSystemGet(UStr work);
+ResultCode FilePathCurrentSet(UStr folder);
+UStr       FilePathCurrentGet(UStr work);
+UStr       ProjectDirectorySearch(UStr name, int32_t create);
+ResultCode FileInitialize(void);
+ResultCode FileTerminate(void);
+
+/* ---- Help entry points ------------------------------------------------------------------ */
+int32_t MainHelp(HWND owner, UStr helpFile, UINT command, ULONG_PTR data);
+int32_t GuidedTour(HWND owner, UStr helpFile, UINT command, ULONG_PTR data);
+
+/* ---- Internet transfer --------------------------------------------------------------------
+   FileIsInternet: the address of an http: or ftp: name or of a ".url" shortcut, as a
+   process-heap text of 260 bytes, or 0 when the name is no address. */
+char* FileIsInternet(const char* name);
+
+/* The download driver and its callbacks, used by FileOpen for an address. The progress
+   record is laid out by the transfer code. Progress: nonzero cancels. Prefix check: 0 accept,
+   negative refuse, positive the number of bytes wanted instead. */
+typedef struct TransferProgressRecord TransferProgressRecord;
+
+int32_t  FileInternetTransfer(const char* local, const char* address,
+                              int32_t (*progress)(TransferProgressRecord* record),
+                              int32_t (*prefix)(void* data, const uint8_t* bytes, int32_t count),
+                              void* data);
+int32_t  TransferProgress(TransferProgressRecord* record);
+int32_t  TransferSignatureCheck(void* data, const uint8_t* bytes, int32_t count);
+INT_PTR CALLBACK TransferDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
