@@ -1,0 +1,339 @@
+// Rasterization rules: every pixel of a mesh covered exactly once, and clipping at the near
+// plane and around the view.
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include "render_fixture.h"
+
+namespace {
+
+// Half-transparent white over black shows 128 where a pixel is covered once, 191 where twice.
+RMat* HalfWhite()
+{
+    RMat* m = MakeFlatColour(1, 1, 1);
+    RenderMaterialOpacitySet(m, 0.5f);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(RenderTest, TrianglesSharingEdgesCoverEveryPixelOnce)
+{
+    // A square of jittered cells with both diagonals, plus a fan of thin triangles.
+    const int n = 7;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> jitter(-0.06f, 0.06f);
+    RClump* mesh = RenderClumpCreate((n + 1) * (n + 1), 2 * n * n);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            bool inner = i > 0 && i < n && j > 0 && j < n;
+            float x = -1 + 2.0f * i / n + (inner ? jitter(rng) : 0);
+            float y = -1 + 2.0f * j / n + (inner ? jitter(rng) : 0);
+            RenderClumpVertexAdd(mesh, x, y, 0);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            int32_t a = 1 + j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            int32_t t1[3] = {a, b, d}, t2[3] = {a, d, c}, t3[3] = {a, b, c}, t4[3] = {b, d, c};
+            bool other = (i + j) % 2 == 1;
+            RenderClumpPolygonAdd(mesh, 3, other ? t3 : t1);
+            RenderClumpPolygonAdd(mesh, 3, other ? t4 : t2);
+        }
+    RMat* mat = HalfWhite();
+    RenderClumpForAllPolygons(mesh, RenderPolygonMaterialSet, mat);
+
+    RClump* fan = RenderClumpCreate(0, 0);
+    int32_t centre = RenderClumpVertexAdd(fan, 2.2f, 0.1f, 0);
+    const int spokes = 37;
+    for (int k = 0; k < spokes; ++k) {
+        float a = 2 * 3.14159265f * k / spokes;
+        RenderClumpVertexAdd(fan, 2.2f + 0.7f * std::cos(a), 0.1f + 0.7f * std::sin(a), 0);
+    }
+    for (int k = 0; k < spokes; ++k) {
+        int32_t t[3] = {centre, 2 + k, 2 + (k + 1) % spokes};
+        RenderClumpPolygonAdd(fan, 3, t);
+    }
+    RenderClumpForAllPolygons(fan, RenderPolygonMaterialSet, mat);
+    RenderMaterialRelease(mat);
+
+    RScene* scene = RenderSceneCreate();
+    RenderSceneClumpAdd(scene, mesh);
+    RenderSceneClumpAdd(scene, fan);
+    Rotate(mesh, 1, 0.3f, 0, 35, RCOMBINE_REPLACE);   // slanted edges of every slope
+    RCam* cam = RenderCameraCreate(120, 80);
+    RVec pos{0.6f, 0, 3.2f};
+    RenderCameraPositionSet(cam, &pos);
+    DrawAll(scene, cam);
+
+    int covered = 0;
+    for (uint32_t p : Pixels(cam)) {
+        ASSERT_TRUE(p == 0 || p == 0x808080) << std::hex << p;
+        covered += p != 0;
+    }
+    EXPECT_GT(covered, 1500);
+    // Inside both shapes, away from their outlines, no pixel is left out.
+    float cx, cy;
+    ProjectPoint(cam, RVec{2.2f, 0.1f, 0}, &cx, &cy);
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+            ASSERT_EQ(0x808080u, PixelAt(cam, (int)cx + dx, (int)cy + dy)) << dx << ", " << dy;
+    RVec corner[4] = {{-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0.8f, 0.8f, 0}, {-0.8f, 0.8f, 0}};
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    RMtx* w = Matrix();
+    RenderClumpWorldMatrixGet(mesh, w);
+    for (RVec c : corner) {
+        RenderPointTransform(&c, w);
+        float x, y;
+        ProjectPoint(cam, c, &x, &y);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    // The centre of the inner square's bounding box and a cross through it lie inside.
+    int mx = (int)((x0 + x1) / 2), my = (int)((y0 + y1) / 2);
+    for (int d = -6; d <= 6; ++d) {
+        ASSERT_EQ(0x808080u, PixelAt(cam, mx + d, my));
+        ASSERT_EQ(0x808080u, PixelAt(cam, mx, my + d));
+    }
+}
+
+// Edges that run exactly through pixel centres (a parallel view of one unit per pixel): each
+// such pixel belongs to exactly one of the triangles that share the edge, and a square of
+// 20 x 20 units covers exactly 400 pixels.
+TEST_F(RenderTest, EdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    RClump* mesh = RenderClumpCreate(0, 0);
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i <= 4; ++i)
+            RenderClumpVertexAdd(mesh, -10.0f + 5 * i, -10.0f + 5 * j, 0);
+    int32_t centre = RenderClumpVertexAdd(mesh, 0, 0, 0.5f);   // the middle, for a fan
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            int32_t a = 1 + j * 5 + i, b = a + 1, c = a + 5, d = c + 1;
+            if ((i == 1 || i == 2) && (j == 1 || j == 2)) {   // the middle cells: a fan
+                int32_t ring[4] = {a, b, d, c};
+                for (int k = 0; k < 4; ++k) {
+                    int32_t t[3] = {centre, ring[k], ring[(k + 1) % 4]};
+                    RenderClumpPolygonAdd(mesh, 3, t);
+                }
+                continue;
+            }
+            int32_t quad[4] = {a, b, d, c};
+            int32_t t1[3] = {a, b, c}, t2[3] = {b, d, c};
+            if ((i + j) % 2)
+                RenderClumpPolygonAdd(mesh, 4, quad);
+            else {
+                RenderClumpPolygonAdd(mesh, 3, t1);
+                RenderClumpPolygonAdd(mesh, 3, t2);
+            }
+        }
+    RMat* mat = HalfWhite();
+    RenderClumpForAllPolygons(mesh, RenderPolygonMaterialSet, mat);
+    RenderMaterialRelease(mat);
+    RScene* scene = RenderSceneCreate();
+    RenderSceneClumpAdd(scene, mesh);
+    RCam* cam = RenderCameraCreate(40, 40);
+    RVec pos{0.25f, 0, 5};   // a quarter pixel off, then whole pixels
+    RenderCameraPositionSet(cam, &pos);
+    RenderCameraProjectionSet(cam, RPROJ_PARALLEL);
+    RenderCameraViewWindowSet(cam, 20, 20);
+    for (float shift : {0.0f, -0.25f}) {
+        RVec move{shift, 0, 0};
+        RenderCameraTranslate(cam, &move);
+        DrawAll(scene, cam);
+        int covered = 0;
+        for (uint32_t p : Pixels(cam)) {
+            ASSERT_TRUE(p == 0 || p == 0x808080) << std::hex << p;
+            covered += p != 0;
+        }
+        EXPECT_EQ(400, covered) << shift;
+    }
+}
+
+// A floor running from behind the camera to far ahead fills exactly the rows below the
+// horizon, however much of it the near plane cuts away.
+TEST_F(RenderTest, NearPlaneClipsGeometryBehindTheCamera)
+{
+    RScene* scene = RenderSceneCreate();
+    RVec floor[4] = {{-50, 0, 20}, {50, 0, 20}, {50, 0, -200}, {-50, 0, -200}};
+    RenderSceneClumpAdd(scene, MakeQuad(floor, nullptr, MakeFlatColour(0, 1, 0)));
+    const int32_t w = 40, h = 30;
+    for (int32_t proj : {RPROJ_PERSPECTIVE, RPROJ_PARALLEL}) {
+        RCam* cam = RenderCameraCreate(w, h);
+        RVec pos{0, proj == RPROJ_PERSPECTIVE ? 1.0f : 0.0f, 0};
+        RenderCameraPositionSet(cam, &pos);
+        RenderCameraProjectionSet(cam, proj);
+        if (proj == RPROJ_PARALLEL) {   // straight down onto the floor, from 1 m above it
+            RVec p{0, 1, 0}, down{0, -1, 0}, north{0, 0, -1};
+            RenderCameraPositionSet(cam, &p);
+            RenderCameraAtSet(cam, &down);
+            RenderCameraUpSet(cam, &north);
+        }
+        DrawAll(scene, cam);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t p = PixelAt(cam, x, y);
+                if (proj == RPROJ_PARALLEL || y >= h / 2) {
+                    ASSERT_EQ(0x00FF00u, p) << proj << ": " << x << ", " << y;
+                } else if (y < h / 2 - 1) {
+                    ASSERT_EQ(0u, p) << x << ", " << y;
+                }
+            }
+        // Nearer than the near plane, the floor is gone.
+        if (proj == RPROJ_PARALLEL) {
+            RVec low{0, 0.005f, 0};
+            RenderCameraPositionSet(cam, &low);
+            DrawAll(scene, cam);
+            for (uint32_t p : Pixels(cam))
+                ASSERT_EQ(0u, p);
+        }
+        RenderCameraDestroy(cam);
+    }
+}
+
+// Points mode draws each vertex as one pixel where it projects.
+TEST_F(RenderTest, PointsModeDrawsTheVertices)
+{
+    RMat* m = MakeFlatColour(1, 1, 0);
+    RenderMaterialGeometrySet(m, RGEOM_POINTS);
+    RVec q[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    RScene* scene = RenderSceneCreate();
+    RenderSceneClumpAdd(scene, MakeQuad(q, nullptr, m));
+    RenderMaterialRelease(m);
+    RCam* cam = RenderCameraCreate(32, 32);
+    RVec pos{0, 0, 2};
+    RenderCameraPositionSet(cam, &pos);
+    DrawAll(scene, cam);
+    int lit = 0;
+    for (uint32_t p : Pixels(cam))
+        lit += p == 0xFFFF00;
+    EXPECT_EQ(4, lit);
+    for (const RVec& v : q) {
+        float x, y;
+        ProjectPoint(cam, v, &x, &y);
+        EXPECT_EQ(0xFFFF00u, PixelAt(cam, (int)std::floor(x + 0.5f), (int)std::floor(y + 0.5f)));
+    }
+}
+
+// A parallel camera of one unit per pixel, looking down -z from z = 5.
+static RCam* PixelCamera(int32_t w, int32_t h)
+{
+    RCam* cam = RenderCameraCreate(w, h);
+    RVec pos{0, 0, 5};
+    RenderCameraPositionSet(cam, &pos);
+    RenderCameraProjectionSet(cam, RPROJ_PARALLEL);
+    RenderCameraViewWindowSet(cam, w / 2.0f, h / 2.0f);
+    return cam;
+}
+
+TEST_F(RenderTest, WireFrameDrawsTheEdgesOnly)
+{
+    RMat* m = MakeFlatColour(0, 1, 1);
+    RenderMaterialGeometrySet(m, RGEOM_WIREFRAME);
+    RVec q[4] = {{-10, -6, 0}, {10, -6, 0}, {10, 6, 0}, {-10, 6, 0}};
+    RScene* scene = RenderSceneCreate();
+    RenderSceneClumpAdd(scene, MakeQuad(q, nullptr, m));
+    RenderMaterialRelease(m);
+    RCam* cam = PixelCamera(32, 24);
+    DrawAll(scene, cam);
+    // Corners at pixels (6, 17) .. (26, 5).
+    EXPECT_EQ(0x00FFFFu, PixelAt(cam, 16, 5));
+    EXPECT_EQ(0x00FFFFu, PixelAt(cam, 16, 17));
+    EXPECT_EQ(0x00FFFFu, PixelAt(cam, 6, 11));
+    EXPECT_EQ(0x00FFFFu, PixelAt(cam, 26, 11));
+    EXPECT_EQ(0u, PixelAt(cam, 16, 11));
+    int lit = 0;
+    for (uint32_t p : Pixels(cam))
+        lit += p != 0;
+    EXPECT_EQ(2 * 21 + 2 * 11, lit);
+}
+
+// Texture sampling: nearest by default, bilinear with mode bit 0x04; both directions repeat.
+TEST_F(RenderTest, TextureSamplingNearestBilinearAndRepeat)
+{
+    RRas* ras = rcRasterNew(2, 1);
+    uint8_t* px = RenderRasterLock(ras);
+    px[3] = px[4] = px[5] = 255;   // texel 0 black, texel 1 white
+    RTex* tex = RenderTextureCreate(ras);
+    RMat* m = MakeFlatColour(1, 1, 1);
+    RenderMaterialTextureSet(m, tex);
+    RenderTextureDestroy(tex);
+    RVec q[4] = {{-20, -2, 0}, {20, -2, 0}, {20, 2, 0}, {-20, 2, 0}};
+    const float uv[8] = {0, 0, 2, 0, 2, 3, 0, 3};   // twice across, three times down
+    RScene* scene = RenderSceneCreate();
+    RenderSceneClumpAdd(scene, MakeQuad(q, uv, m));
+    RCam* cam = PixelCamera(40, 8);
+
+    DrawAll(scene, cam);
+    for (int x = 0; x < 40; ++x) {
+        uint32_t want = (x / 10) % 2 ? 0xFFFFFFu : 0u;
+        ASSERT_EQ(want, PixelAt(cam, x, 4)) << x;
+        ASSERT_EQ(want, PixelAt(cam, x, 2)) << x;
+    }
+
+    RenderMaterialTextureModeAdd(m, RTEXMODE_BILINEAR);
+    DrawAll(scene, cam);
+    std::vector<uint32_t> grey;
+    for (int x = 0; x < 40; ++x) {
+        uint32_t p = PixelAt(cam, x, 4);
+        int again = (int)(PixelAt(cam, (x + 20) % 40, 4) & 255);
+        EXPECT_NEAR((int)(p & 255), again, 1) << "repeats every 20 pixels";
+        if (std::find(grey.begin(), grey.end(), p) == grey.end())
+            grey.push_back(p);
+    }
+    EXPECT_GT(grey.size(), 5u) << "a ramp between the texels";
+    RenderMaterialRelease(m);
+}
+
+// The lighting model, two-sided: colour x (ambient + diffuse x N.L) + gloss x (N.H)^(1 + 63 s).
+TEST_F(RenderTest, LightingModelValues)
+{
+    RMat* m = RenderMaterialCreate();
+    RenderMaterialSurfaceSet(m, 0.25f, 0.5f, 0);
+    RVec q[4] = {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}};
+    RScene* scene = RenderSceneCreate();
+    RClump* quad = MakeQuad(q, nullptr, m);
+    RenderSceneClumpAdd(scene, quad);
+    RCam* cam = PixelCamera(16, 16);
+    RVec ahead{0, 0, -1};
+    RLight* sun = RenderLightCreate(RLIGHT_DIRECTIONAL, &ahead, 1);
+    RenderSceneLightAdd(scene, sun);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0xBFBFBFu, PixelAt(cam, 8, 8));   // 0.25 + 0.5
+
+    // Seen from behind, the quad is lit on the side the viewer sees; a light behind it
+    // leaves the ambient term.
+    Rotate(quad, 0, 1, 0, 180, RCOMBINE_REPLACE);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0xBFBFBFu, PixelAt(cam, 8, 8));
+    RVec behind{0, 0, 1};
+    RenderLightDirectionSet(sun, &behind);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0x404040u, PixelAt(cam, 8, 8));   // 0.25
+
+    // A spot light lights only inside half its cone; point and spot lights do not fade.
+    RenderLightRemove(sun);
+    RVec above{0, 0, 100};
+    RLight* spot = RenderLightCreate(RLIGHT_SPOT, &above, 1);
+    RenderLightDirectionSet(spot, &ahead);
+    RenderLightConeAngleSet(spot, 2);
+    RenderSceneLightAdd(scene, spot);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0xBFBFBFu, PixelAt(cam, 8, 8));
+    RVec aside{0.1f, 0, -1};
+    RenderLightDirectionSet(spot, &aside);   // about 5.7 degrees off: outside
+    DrawAll(scene, cam);
+    EXPECT_EQ(0x404040u, PixelAt(cam, 8, 8));
+
+    // Gloss: with the light along the view, N.H = 1.
+    RenderLightRemove(spot);
+    RenderLightDirectionSet(sun, &ahead);
+    RenderSceneLightAdd(scene, sun);
+    RenderMaterialSurfaceSet(m, 0, 1, 0.5f);
+    RenderMaterialColorSet(m, 0.3f, 0.3f, 0.3f);
+    RenderMaterialSmoothColorSet(m, 0, 0, 0);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0xCCCCCCu, PixelAt(cam, 8, 8));   // 0.3 + 0.5
+    RenderMaterialRelease(m);
+}
