@@ -202,10 +202,10 @@ TEST(FileVersionTexts, ReadFromTheVersionResource)
     std::string program = ThisProgram();
     HeapText version(GetFileVersion(("\"" + program + "\"").c_str()));
     ASSERT_NE(version.p, nullptr);
-    EXPECT_STREQ(version.p, "1.0.0.0");
+    EXPECT_STREQ(version.p, "1.01");
     HeapText description(GetFileDescription(program.c_str()));
     ASSERT_NE(description.p, nullptr);
-    EXPECT_STREQ(description.p, "File, help and Internet services");
+    EXPECT_STREQ(description.p, "Domvira3D File Services");
 
     ScratchFolder dir;
     EXPECT_EQ(GetFileVersion(dir.MakeFile("plain.txt").c_str()), nullptr);
