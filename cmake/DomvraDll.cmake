@@ -95,13 +95,15 @@ function(domvra_link_imports target)
 endfunction()
 
 # domvra_test(NAME SOURCES files... [OBJECTS modules...] [IMPORTS dlls...] [SYSLIBS libs...]
-#             [OWN_MAIN])
+#             [WRAP symbols...] [OWN_MAIN])
 # One GoogleTest executable, registered in CTest as the test NAME and run through Wine.
 # OBJECTS links a module's objects straight into the test (with its imports and system
 # libraries), so the test can replace neighbours with fakes; IMPORTS links DLLs as the
-# program does.
+# program does. WRAP redirects the linked objects' calls of each symbol to the test's
+# __wrap_<symbol> (the original stays reachable as __real_<symbol>), for calls between a
+# module's own objects that a test needs to observe.
 function(domvra_test name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;OBJECTS;IMPORTS;SYSLIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;OBJECTS;IMPORTS;SYSLIBS;WRAP" ${ARGN})
   set(exe test_${name})
   set(objs)
   set(imports ${ARG_IMPORTS})
@@ -129,6 +131,9 @@ function(domvra_test name)
     list(REMOVE_DUPLICATES syslibs)
   endif()
   target_link_libraries(${exe} PRIVATE ${syslibs})
+  foreach(sym ${ARG_WRAP})
+    target_link_options(${exe} PRIVATE "-Wl,--wrap=${sym}")
+  endforeach()
   # The DLLs the test imports must be built before it runs.
   foreach(imp ${imports})
     if(TARGET ${imp})
