@@ -1,0 +1,505 @@
+/* kvengine.dll: the scene engine, scene editing and the property editors. */
+#ifndef KVENGINE_H
+#define KVENGINE_H
+
+#include <stdint.h>
+#include "kvtypes.h"
+#include "baselib.h"
+#include "kvdr.h"
+#include "render.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The engine's one record for the whole run. The open-file table comes first, so a pointer
+   to the record is also a pointer to that table's pointer. */
+typedef struct Engine {
+    LHTable* openFiles;     /* RFile*; the slot is the file's open-file index */
+    HTable*  templates;     /* RFile* of the loaded templates */
+    HTable*  viewMap;       /* EViewMap*; the slot is the view index */
+    LList*   clipBoard;     /* EClipBoardItem* */
+} Engine;
+
+Engine* EngineGet(void);
+
+/* Open files: the open-file index of the file with that identifier, summary name or file
+   name (in that order of preference); -1 none, -2 no table. */
+int32_t    EFileFind(LHTable* openFiles, UStr summaryName, UStr fileName, void* unused,
+                     const SummaryID* id);
+ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index);
+ResultCode ESWorldTreeDestroy(int32_t openFileIndex);
+
+/* Names: borrowed from the file's string table, or null. */
+UStr ESummaryNameGet(RFile* file, RPartInst* inst);
+UStr EdFileSummaryNameGet(RFile* file);
+
+/* A view resolved from its view index into the caller's zeroed storage; owns nothing. */
+typedef struct EViewRef {
+    RFile*     file;                /* document file */
+    RPartInst* document;
+    RPartInst* scene;
+    RPartInst* view;
+    HWND       window;              /* view window */
+    HWND       viewport;
+} EViewRef;
+
+/* ---- Property records ------------------------------------------------------------------
+   Each part kind keeps its properties in one of these records, the data of the first node
+   instance of its definition. They sit in compiled data blocks and in native files, so they
+   are pointer-free and every offset is fixed. Lengths are in metres unless a unit field
+   says otherwise, angles in degrees. Fields without a name are only stored, compared and
+   copied. */
+
+#ifdef __cplusplus
+#define EPROP_ASSERT(cond) static_assert(cond, #cond)
+#else
+#define EPROP_ASSERT(cond) _Static_assert(cond, #cond)
+#endif
+
+typedef struct EPropTexture {       /* record type 10 */
+    EUnit    unit;                  /* of the tile size */
+    float    tileWidth;
+    float    tileHeight;
+    int32_t  libraryMode;           /* library-wide texture mode 0..3 */
+    int32_t  modeBits;              /* texture mode bits 0x01, 0x02, 0x04 */
+    int32_t  option;                /* per-texture option word */
+    uint32_t flags;                 /* low byte EPropTextureFlag; byte 25: mixed-state bits of
+                                       multi-item edits */
+    int32_t  word28;
+    int32_t  word32;
+} EPropTexture;
+
+typedef uint32_t EPropTextureFlag;
+enum {
+    TEXFLAG_STRETCH = 0x01,         /* stretch to fit */
+    TEXFLAG_OPTION2 = 0x02,         /* texture option 2 instead of 1 */
+    TEXFLAG_KEEP_ASPECT = 0x04,
+    TEXFLAG_ALLOW_CLIP = 0x08,
+    TEXFLAG_CENTRE = 0x10
+};
+
+typedef struct EPropMaterial {      /* record type 17 */
+    float        darkLight[3];      /* level triples */
+    float        flatGlossy[3];
+    float        roughSmooth[3];
+    float        color[4];          /* red, green, blue, opacity */
+    EPropTexture texture;           /* 52 */
+    uint32_t     block88[8];        /* record type 11 */
+    uint32_t     block120[6];       /* record type 12 */
+    uint32_t     flags;             /* 144: 0x01 an imported picture as a tiled material */
+    uint32_t     block148[10];      /* record type 15 */
+    uint32_t     block188[3];       /* record type 16 */
+    int32_t      word200;
+} EPropMaterial;
+
+typedef struct EPropLight {         /* record type 18 */
+    int32_t type;                   /* 0 point, 1 spot, 2 directional */
+    float   color[3];
+    float   brightness;
+    float   position[3];
+    float   direction[3];
+    float   cone;                   /* first and second cone angle */
+    float   cone2;
+    int32_t word52;
+    int32_t marker;                 /* 0: no marker model */
+    int32_t word60;
+} EPropLight;
+
+typedef struct EPropPart {          /* record type 20 */
+    EUnit         unit;             /* of the size */
+    int32_t       word4;
+    float         vector8[3];
+    float         sizeFactor;       /* uniform */
+    int32_t       displayQuality;   /* EDisplayQuality */
+    int32_t       word28;
+    uint32_t      faces;            /* snap faces, 4-bit codes, lowest first, 0 ends */
+    int32_t       word36;
+    int32_t       word40;
+    float         vector44[3];
+    float         vector56[3];
+    float         position[3];      /* 68 */
+    float         vector80[3];
+    float         vector92[3];
+    float         positionMin[3];   /* 104 */
+    float         positionMax[3];
+    float         orientation[3];   /* 128: about X, Y and Z */
+    float         angles140[3];
+    float         angles152[3];
+    float         orientationMax[3];/* 164 */
+    float         orientationMin[3];
+    float         size[3];          /* 188, in the record's unit */
+    float         vector200[3];
+    float         vector212[3];
+    float         sizeMin[3];       /* 224 */
+    float         sizeMax[3];
+    EPropMaterial material;         /* 248 */
+    int32_t       words452[16];     /* record type 9 */
+    uint32_t      lock;             /* 516: EPartLockFlags */
+    int32_t       word520;
+    int32_t       word524;
+    int32_t       word528;
+} EPropPart;
+
+typedef struct EPropAlign {         /* record type 25: align-to-part settings */
+    EUnit    unit;
+    float    distance;
+    uint32_t modeBits;              /* 1 Align to Part, 2 Smart Alignment, 4 Align to Grid */
+    int32_t  word12;
+} EPropAlign;
+
+typedef struct EPropGrid {          /* record type 8: grid settings */
+    EUnit    unit;
+    float    tolerance;             /* a fraction of one cell */
+    float    spacing[3];            /* in unit */
+    int32_t  subdivisions;
+    uint32_t flags;                 /* 0x01 snap, 0x02 shown */
+    int32_t  word28;
+    int32_t  word32;
+    int32_t  word36;
+} EPropGrid;
+
+typedef struct EPropScene {         /* record type 26; the editors allocate it */
+    int32_t    word0;
+    float      boxMin[3];           /* scene box */
+    float      boxMax[3];
+    float      background[3];       /* 28: colour */
+    int32_t    displayQuality;      /* 40: 1 = each part uses its own */
+    int32_t    word44;
+    int32_t    windowLimit;         /* 48: open-window limit */
+    EPropAlign align;               /* 52 */
+    EPropGrid  grid;                /* 68 */
+    int32_t    words108[16];        /* record type 9 */
+    float      float172;
+    uint32_t   flags;               /* 176: 0x01 texture smoothing, 0x04 lights shown */
+    int32_t    word180;
+} EPropScene;
+
+typedef struct EPropCamera {        /* record type 21: the camera part of a view */
+    int32_t word0;
+    float   position[3];
+    float   target[3];
+    float   up[3];
+    float   lens;                   /* 40: focal length in millimetres */
+    float   floats44[2];
+    float   floats52[2];
+    float   zoom;                   /* 60: 1.0 = 100 percent */
+    float   floats64[2];
+    float   float72;
+    int32_t word76;
+    int32_t word80;
+} EPropCamera;
+
+typedef struct EPropView {          /* record type 24 */
+    int32_t     projection;         /* 1 perspective, 0 parallel */
+    int32_t     viewType;           /* 0 custom parallel, 1 perspective, 2 top, 3 side, 4 front,
+                                       5 isometric */
+    int32_t     word8;
+    float       walkStep;           /* 12: walking step, in worldUnit */
+    float       float16;
+    float       box20[6];           /* record type 5 */
+    float       float44;
+    EUnit       paperUnit;          /* 48: drawing scale: worldLength in worldUnit shows as */
+    EUnit       worldUnit;          /*     paperLength in paperUnit; worldUnit is the display unit */
+    float       paperLength;
+    float       worldLength;
+    float       floats64[4];        /* record type 2 */
+    int32_t     word80;
+    int32_t     word84;
+    EPropCamera camera;             /* 88 */
+    uint32_t    block172[10];       /* record type 22 */
+    uint32_t    block212[23];       /* record type 23 */
+    int32_t     words304[16];       /* record type 9 */
+    EPropGrid   grid368;            /* record type 8 */
+    uint32_t    flags;              /* 408: EPropViewFlag */
+    int32_t     word412;
+    int32_t     word416;
+} EPropView;
+
+typedef uint32_t EPropViewFlag;
+enum {
+    VIEWFLAG_COLLISION = 0x20,      /* collision detection */
+    VIEWFLAG_KEEP_CAMERA = 0x40     /* the camera is stored into the record before saving */
+};
+
+EPROP_ASSERT(sizeof(EPropTexture) == 36);
+EPROP_ASSERT(offsetof(EPropTexture, flags) == 24);
+EPROP_ASSERT(sizeof(EPropMaterial) == 204);
+EPROP_ASSERT(offsetof(EPropMaterial, color) == 36);
+EPROP_ASSERT(offsetof(EPropMaterial, texture) == 52);
+EPROP_ASSERT(offsetof(EPropMaterial, flags) == 144);
+EPROP_ASSERT(offsetof(EPropMaterial, block148) == 148);
+EPROP_ASSERT(offsetof(EPropMaterial, word200) == 200);
+EPROP_ASSERT(sizeof(EPropLight) == 64);
+EPROP_ASSERT(offsetof(EPropLight, position) == 20);
+EPROP_ASSERT(offsetof(EPropLight, direction) == 32);
+EPROP_ASSERT(offsetof(EPropLight, cone) == 44);
+EPROP_ASSERT(offsetof(EPropLight, marker) == 56);
+EPROP_ASSERT(sizeof(EPropPart) == 532);
+EPROP_ASSERT(offsetof(EPropPart, sizeFactor) == 20);
+EPROP_ASSERT(offsetof(EPropPart, displayQuality) == 24);
+EPROP_ASSERT(offsetof(EPropPart, faces) == 32);
+EPROP_ASSERT(offsetof(EPropPart, position) == 68);
+EPROP_ASSERT(offsetof(EPropPart, positionMin) == 104);
+EPROP_ASSERT(offsetof(EPropPart, orientation) == 128);
+EPROP_ASSERT(offsetof(EPropPart, orientationMax) == 164);
+EPROP_ASSERT(offsetof(EPropPart, size) == 188);
+EPROP_ASSERT(offsetof(EPropPart, sizeMin) == 224);
+EPROP_ASSERT(offsetof(EPropPart, material) == 248);
+EPROP_ASSERT(offsetof(EPropPart, words452) == 452);
+EPROP_ASSERT(offsetof(EPropPart, lock) == 516);
+EPROP_ASSERT(sizeof(EPropAlign) == 16);
+EPROP_ASSERT(sizeof(EPropGrid) == 40);
+EPROP_ASSERT(offsetof(EPropGrid, subdivisions) == 20);
+EPROP_ASSERT(sizeof(EPropScene) == 184);
+EPROP_ASSERT(offsetof(EPropScene, background) == 28);
+EPROP_ASSERT(offsetof(EPropScene, displayQuality) == 40);
+EPROP_ASSERT(offsetof(EPropScene, windowLimit) == 48);
+EPROP_ASSERT(offsetof(EPropScene, align) == 52);
+EPROP_ASSERT(offsetof(EPropScene, grid) == 68);
+EPROP_ASSERT(offsetof(EPropScene, grid.flags) == 92);
+EPROP_ASSERT(offsetof(EPropScene, flags) == 176);
+EPROP_ASSERT(sizeof(EPropCamera) == 84);
+EPROP_ASSERT(offsetof(EPropCamera, lens) == 40);
+EPROP_ASSERT(offsetof(EPropCamera, zoom) == 60);
+EPROP_ASSERT(sizeof(EPropView) == 420);
+EPROP_ASSERT(offsetof(EPropView, walkStep) == 12);
+EPROP_ASSERT(offsetof(EPropView, paperUnit) == 48);
+EPROP_ASSERT(offsetof(EPropView, worldLength) == 60);
+EPROP_ASSERT(offsetof(EPropView, camera) == 88);
+EPROP_ASSERT(offsetof(EPropView, camera.position) == 92);
+EPROP_ASSERT(offsetof(EPropView, camera.target) == 104);
+EPROP_ASSERT(offsetof(EPropView, camera.lens) == 128);
+EPROP_ASSERT(offsetof(EPropView, camera.zoom) == 148);
+EPROP_ASSERT(offsetof(EPropView, block212) == 212);
+EPROP_ASSERT(offsetof(EPropView, words304) == 304);
+EPROP_ASSERT(offsetof(EPropView, flags) == 408);
+
+/* The layout of every record type, field by field, in the engine's data (not exported).
+   A field kind of 0 or more is a nested record type, a negative one a BuiltinPrimitive.
+   A field's position in its type's list is its index in initialiser paths. */
+typedef int32_t EPropTypeId;
+enum {
+    EPROPTYPE_TEXTURE = 10,
+    EPROPTYPE_BACKGROUND = 13,
+    EPROPTYPE_MATERIAL = 17,
+    EPROPTYPE_LIGHT = 18,
+    EPROPTYPE_PART = 20,
+    EPROPTYPE_CAMERA = 21,
+    EPROPTYPE_VIEW = 24,
+    EPROPTYPE_SCENE = 26,
+    EPROPTYPE_COUNT = 29
+};
+
+typedef struct EPropField {
+    int32_t kind;
+    int32_t offset;
+} EPropField;
+
+typedef struct EPropType {
+    int32_t           size;
+    int32_t           count;
+    const EPropField* fields;
+} EPropType;
+
+extern const EPropType EPropLayout[EPROPTYPE_COUNT];
+
+/* Appends to list one RInstInit per differing primitive field of two records of the type:
+   an immediate value of the new record, its target path (relative to the record) the
+   field indices path[0..depth] of each level. path holds RINSTPATH_MAX indices. Floats that
+   compare equal or unordered count as equal. 3 out of memory, 1 for bad arguments or a
+   failed append. */
+ResultCode EPropCmp(const void* newRec, const void* baseRec, EPropTypeId type, LList* list,
+                    uint16_t* path, int32_t depth);
+
+EPropMaterial* EPropMaterialNew(void);
+ResultCode     EPropMaterialInit(EPropMaterial* m);   /* keeps bytes 148 to 199 */
+ResultCode     EPropMaterialDel(EPropMaterial* m);
+EPropLight*    EPropLightNew(void);
+ResultCode     EPropLightInit(EPropLight* l);         /* all zero */
+ResultCode     EPropLightDel(EPropLight* l);
+EPropPart*     EPropPartNew(void);
+ResultCode     EPropPartInit(EPropPart* p);           /* keeps 8-23, 32-39, 56-67, 452-515 */
+ResultCode     EPropPartDel(EPropPart* p);
+EPropView*     EPropViewNew(void);
+ResultCode     EPropViewInit(EPropView* v);   /* keeps 116-127, 132-139, 152-159, 212-215, 304-407 */
+ResultCode     EPropViewCopy(EPropView* dst, const EPropView* src);
+ResultCode     EPropViewDel(EPropView* v);
+
+/* 1 when any component differs (exact float comparison), else 0. */
+int32_t EVectorIsDifferent(const float* a, const float* b);
+int32_t EColorRGBIsDifferent(const float* a, const float* b);
+int32_t EColorRGBAIsDifferent(const float* a, const float* b);
+
+/* ---- Undo lists -------------------------------------------------------------------------
+   A scene twin's undo list is an LList of steps, oldest at the head, at most five. A step
+   holds the records of one commit in the order they were made. */
+typedef int32_t EUndoOp;
+enum { UNDO_NONE = 0, UNDO_ADD = 1, UNDO_DELETE = 2, UNDO_RESIZE = 3, UNDO_MOVE = 4, UNDO_ROTATE = 5 };
+
+typedef struct EUndoItem {
+    RPartInst* inst;                /* what changed */
+    RPartInst* view;                /* where, to select it again */
+    void*      record;              /* property record before the change: an EPropLight of a
+                                       light, an EPropPart of a 3D part, else null; owned */
+    EUndoOp    op;
+} EUndoItem;
+
+typedef struct EUndoListItem {
+    LList* items;                   /* EUndoItem* */
+} EUndoListItem;
+
+ResultCode EUndoListNew(LList** list);
+ResultCode EUndoListDel(LList* list);
+ResultCode EUndoListClear(LList* list);                   /* and greys the Undo command */
+ResultCode EUndoListQueryEmpty(LList* list, int32_t* empty);
+ResultCode EUndoListItemNew(EUndoListItem** step);
+ResultCode EUndoListItemDel(EUndoListItem* step);
+ResultCode EUndoListItemClear(EUndoListItem* step);
+ResultCode EUndoListItemQueryEmpty(EUndoListItem* step, int32_t* empty);
+/* Appends the step, dropping the oldest of five; a step without records is freed instead. */
+ResultCode EUndoListItemAdd(LList* list, EUndoListItem* step);
+ResultCode EUndoListItemSub(LList* list, LListItem* listItem, EUndoListItem** step);
+ResultCode EUndoListItemSubDel(LList* list, LListItem* listItem);
+EUndoItem* EUndoItemNew(RPartInst* inst, RPartInst* view, const void* record, EUndoOp op);
+ResultCode EUndoItemDel(EUndoItem* item);
+ResultCode EUndoItemAdd(EUndoListItem* step, EUndoItem* item);
+ResultCode EUndoItemSub(EUndoListItem* step, LListItem* listItem, EUndoItem** item);
+ResultCode EUndoRecord(EUndoListItem* step, RPartInst* view, RPartInst* inst, const void* record,
+                       EUndoOp op);
+/* Replays and drops the newest step of the scene twin's list. */
+ResultCode EUndo(RPartInst* scene);
+
+/* ---- Units and numbers ------------------------------------------------------------------ */
+int32_t    EUnitIsValid(EUnit code);       /* 0 to 14 and 99 */
+int32_t    EUnitIsMetric(EUnit code);      /* 0 to 4 */
+int32_t    EUnitIsEnglish(EUnit code);     /* 5 to 14 */
+UStr       EUnitNameGet(EUnit code);       /* new work strings, or null */
+UStr       EUnitAbbrevNameGet(EUnit code);
+/* 1 for an invalid unit or light-years; equal units copy the value. */
+ResultCode EUnitsConvert(EUnit from, EUnit to, const float* value, float* result);
+/* 0 to 3 decimals by magnitude, at least six characters wide, cut to the buffer's size. */
+ResultCode EFormatedFloat(char* buffer, size_t size, float value);
+
+/* ---- Euler angles ----------------------------------------------------------------------- */
+typedef struct EulerAngles {
+    float x, y, z;                  /* radians */
+    float w;                        /* the order code */
+} EulerAngles;
+
+/* The angles of the upper-left 3 x 3 part of matrix (element (r, c) at 4r + c). */
+EulerAngles* EulerFromMatrix(EulerAngles* angles, const float* matrix, int32_t order);
+
+/* ---- Scene editing services that the undo replay calls --------------------------------- */
+ResultCode EdSelListClear(EViewRef* ref);
+ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
+ResultCode EdSelListRemove(RPartInst* inst);
+ResultCode EdInstRenderRemove(RFile* file, RPartInst* parent, RPartInst* inst, int32_t flag);
+ResultCode EdInstRenderRestore(RFile* file, RPartInst* scene, RPartInst* inst);
+ResultCode EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
+                            uint32_t fieldMask, int32_t rebuild);
+ResultCode EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref);
+
+/* ---- Pictures: packed DIBs and picture files ---------------------------------------------
+   A packed DIB is one movable global memory block: a 40-byte BITMAPINFOHEADER, its colour
+   table, then the pixel rows bottom-up, each padded to a multiple of 4 bytes. Whoever
+   receives one owns it and frees it with EDIBDestroy. Formats go by the name's extension
+   (the text after its last dot, "bmp" without one), without regard to case: "bmp", "jpg"
+   and "jpeg"; "gif" is known but refused. Names are type '1' strings, paths or URLs. */
+ResultCode EDIBLoadFromFile(HGLOBAL* dib, UStr name);
+ResultCode EDIBLoad(HGLOBAL* dib, FileT* file, const char* extension);   /* from the position */
+/* Writes a temporary file beside the target and replaces the target only when all went well. */
+ResultCode EDIBSaveToFile(HGLOBAL dib, UStr name);
+ResultCode EDIBSave(HGLOBAL dib, FileT* file, const char* extension);    /* a write's own code */
+ResultCode EBitmapSaveToFile(HBITMAP bitmap, UStr name);
+ResultCode EBitmapSave(HBITMAP bitmap, FileT* file, const char* extension);
+/* "bmp": 24 bits above 8 bits per pixel; any other extension or none: the bitmap's own depth;
+   32 bits always become 24. */
+ResultCode EDIBCreateFromBitmap(HGLOBAL* dib, HBITMAP bitmap, const char* extension);
+ResultCode EBitmapCreateFromDIB(HBITMAP* bitmap, HGLOBAL dib, HDC dc);
+/* 16-bit rasters become 24-bit DIBs, blue-green-red for "bmp", red-green-blue otherwise. */
+ResultCode EDIBCreateFromRaster(HGLOBAL* dib, RRas* raster, const char* extension);
+ResultCode EDIBCreatePalette(HGLOBAL dib, HPALETTE* palette);   /* none (0) without a colour table */
+/* Stretches the source rectangle of the rows into the destination rectangle. The window and
+   the last three words are not read. */
+ResultCode EDIBDraw(HGLOBAL dib, HWND window, HDC dc, int32_t srcLeft, int32_t srcTop, int32_t srcRight,
+                    int32_t srcBottom, int32_t dstLeft, int32_t dstTop, int32_t dstRight, int32_t dstBottom,
+                    int32_t unused1, int32_t unused2, int32_t unused3);
+/* Copies the source rectangle to (x, y); with a mask, white mask pixels leave the target. */
+ResultCode EBitmapDraw(HDC dc, HBITMAP bitmap, HBITMAP mask, const RECT* source, int32_t x, int32_t y);
+ResultCode EBitmapUpSideDown(HBITMAP* bitmap, HDC dc);
+ResultCode EDIBSizeGet(HGLOBAL dib, int32_t* width, int32_t* height);
+ResultCode EDIBDestroy(HGLOBAL dib);   /* null accepted */
+/* The top-left width x height pixels of the camera's last picture as a new bitmap, or
+   (HBITMAP)KV_BAD_HANDLE. */
+HBITMAP    ECameraBitmapGet(RCam* camera, int32_t width, int32_t height);
+ResultCode EGraphicSave(RCam* camera, UStr name);   /* BMP or JPEG by the name's extension */
+ResultCode EDIBSystemInit(void);
+ResultCode EDIBSystemRelease(void);
+
+/* ---- Metafiles ---------------------------------------------------------------------------
+   A drawing kept as filled polygons of integer vertices, one 0x00RRGGBB colour each, in the
+   order they were made; a polygon's position (0 to count - 1) is its place in that order.
+   Getters leave their out value untouched for a position outside the range. */
+typedef struct EMetafilePolygon {
+    int32_t  count;
+    POINT*   vertices;
+    uint32_t color;                 /* 0x00RRGGBB */
+} EMetafilePolygon;
+
+typedef struct EMetafile {
+    int32_t  count;
+    LHTable* polygons;              /* EMetafilePolygon* */
+} EMetafile;
+
+EMetafile* EMetafileNew(void);
+ResultCode EMetafileDestroy(EMetafile* set);   /* null accepted */
+ResultCode EMetafileCreatePolygon(EMetafile* set, const POINT* vertices, int32_t count, uint32_t color,
+                                  void* unused);
+ResultCode EMetafileCreateFromEMF(EMetafile** set, HENHMETAFILE emf);
+ResultCode EMetafileCreateFromWMF(EMetafile** set, HMETAFILE wmf);
+/* size bytes from the file's position as "wmf" or "emf" data. */
+ResultCode EMetafileLoad(EMetafile** set, FileT* file, uint32_t size, const char* extension);
+ResultCode EMetafileLoadFromFile(EMetafile** set, UStr name);
+EMetafile* EMetafileLoadFromResource(HINSTANCE module, LPCSTR name);   /* type "WMF"; null on failure */
+ResultCode EMetafileClone(EMetafile** copy, EMetafile* set);
+ResultCode EMetafileGetNumPolygons(EMetafile* set, int32_t* count);
+ResultCode EMetafilePolygonGetNumVertices(EMetafile* set, int32_t position, int32_t* count);
+ResultCode EMetafilePolygonGetVertices(EMetafile* set, int32_t position, POINT** vertices); /* not a copy */
+ResultCode EMetafilePolygonGetColor(EMetafile* set, int32_t position, uint32_t* color);
+ResultCode EMetafilePolygonSetColor(EMetafile* set, int32_t position, uint32_t color);
+ResultCode EMetafilePolygonSetVertices(EMetafile* set, int32_t position, const POINT* vertices, int32_t count);
+ResultCode EMetafileRender(EMetafile* set, int32_t unused, HDC dc);
+/* Moves the drawing so that the mean of its vertices lies on (x, y). */
+ResultCode EMetafileCenter(EMetafile* set, int32_t x, int32_t y);
+/* Turns every vertex by angle radians about (x, y); results truncated toward zero. */
+ResultCode EMetafileRotate(EMetafile* set, float angle, int32_t x, int32_t y);
+
+/* ---- Clump geometry ---------------------------------------------------------------------- */
+ResultCode EClumpPolygonMatSet(RClump* clump, RMat* material);   /* 6 when the renderer refuses */
+RClump*    SetMaterialOpacity(RClump* clump, float opacity);
+RPoly*     SetPolygonMatOpacity(RPoly* polygon, float opacity);
+/* Points and normals three floats each, texture coordinates two; sides indices per polygon,
+   numbered from 1. Normals of exactly (0, 0, 0) are not set. 1 when a vertex is refused. */
+ResultCode EClumpGeometryAdd(RClump* clump, int32_t vertexCount, const float* points, const float* normals,
+                             const float* uvs, int32_t sides, int32_t polygonCount, const int32_t* indices);
+/* 1 (nothing written) unless both the largest u and the largest v are above 0. */
+ResultCode EClumpUVBoundsGet(RClump* clump, float* minU, float* minV, float* maxU, float* maxV);
+/* target's coordinates = scale x the same vertex's coordinates in source + offset. */
+ResultCode EClumpUVTransform(RClump* target, RClump* source, float scaleU, float scaleV, float offsetU,
+                             float offsetV);
+
+/* ---- 3D Studio conversion ----------------------------------------------------------------
+   A 3D Studio stream (kind 6, mode 1 or 3) of size bytes from the file's position into a new
+   clump in *out, in no scene and the caller's. 0 only with a clump; 1 when the converter
+   cannot start; these codes for refused arguments; otherwise the converter's own code. */
+#define E3DS_NO_SOURCE ((ResultCode)0xF0F00001)
+#define E3DS_BAD_KIND  ((ResultCode)0xF0F00002)
+#define E3DS_BAD_MODE  ((ResultCode)0xF0F00003)
+ResultCode ConvertFromFile(FileT* source, RClump** out, int32_t kind, int32_t mode, uint32_t flags, uint32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

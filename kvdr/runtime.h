@@ -1,0 +1,84 @@
+// What the runtime's source files share: typed access to the common fields of the objects,
+// whatever their kind, and small helpers.
+#pragma once
+#include <stdint.h>
+#include "kvdr.h"
+
+enum { TOOLBAR_SAVE = 0x4 };    // SToolbarButtonBit of the Save button
+
+inline DeclTypeCode RDeclCode(const void* obj)
+{
+    return obj ? *static_cast<const DeclTypeCode*>(obj) : 0;
+}
+
+// The first failure of a sequence of steps that all run.
+inline ResultCode RFirst(ResultCode sofar, ResultCode r)
+{
+    return sofar ? sofar : r;
+}
+
+// What a slot-table take-out gave: an object, not nothing or the freed-slot marker.
+inline bool RIsObject(const void* obj)
+{
+    return obj && obj != reinterpret_cast<const void*>(static_cast<intptr_t>(LHT_DELETED));
+}
+
+inline bool RIsDefCode(DeclTypeCode c)
+{
+    return c == DECL_NODE_DEF || c == DECL_EVENT_DEF || c == DECL_ACTION_DEF || c == DECL_PART_DEF;
+}
+
+inline bool RIsInstCode(DeclTypeCode c)
+{
+    return c == DECL_NODE_INST || c == DECL_EVENT_INST || c == DECL_ACTION_INST || c == DECL_PART_INST;
+}
+
+// Where an object keeps its contents table, owning file and state; null for objects
+// without them (import markers, initialisers, unknown codes).
+LHTable**   RDeclContentsRef(void* obj);
+RFile**     RDeclFileRef(void* obj);
+RPartState* RDeclStateRef(void* obj);
+
+// The identifier of a definition's summary; null for instances and objects without one.
+const SummaryID* RDeclID(const void* obj);
+
+// The data location of a contained node, event, action or part instance; false for others.
+bool RDeclDataLoc(const void* obj, int64_t* loc);
+
+// The contents slot of an object (null for a free slot or an object without contents).
+void* RDeclContentsItem(void* obj, int32_t slot);
+
+// Takes an object out of decl's contents by slot or by pointer; null when it is not there.
+void* RDeclContentsSub(void* decl, int32_t index);
+void* RDeclContentsSubPtr(void* decl, void* obj);
+
+// Adds obj at the tail of decl's contents (made with (8, 0) when missing): the slot, or -2.
+int32_t RDeclContentsAdd(void* decl, void* obj);
+
+// Summary words: of definitions (RSummary) and of instances (RSummaryBasic); null for
+// objects of the other group.
+RSummary**      RDefSummaryRef(void* obj);
+RSummaryBasic** RInstSummaryRef(void* obj);
+
+// The reference of a node or part instance (false for other objects), its cached
+// definition and its parent.
+bool  RInstRefRead(const void* inst, int32_t* defIndex, int32_t* fileTabIndex);
+bool  RInstRefWrite(void* inst, int32_t defIndex, int32_t fileTabIndex);
+void* RInstDefCached(const void* inst);
+void  RInstDefCache(void* inst, void* def);
+void* RInstParent(const void* inst);
+
+// The typed string at index of the file's first string table; null for no string (an index
+// outside the table counts as none).
+UStr RFileStringGet(RFile* file, int32_t index);
+RStringTable* RFileFirstStringTable(RFile* file);
+
+// The open file in slot index of the engine's open-file table, or null.
+RFile* ROpenFileGet(int32_t index);
+
+// Stores an open-file index in a referring file-table entry; every such store counts one
+// reference of the referenced file.
+void RFileTabItemOpenSet(RFileTabItem* entry, RFile* referenced, int32_t index);
+
+// The 8-bit text of a typed string into buf (cut to size), "" for none.
+void RTextOf(UStr s, char* buf, size_t size);

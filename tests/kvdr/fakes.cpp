@@ -1,0 +1,276 @@
+#include "fakes.h"
+#include <string.h>
+#include <algorithm>
+
+namespace {
+
+FakeWorld* gWorld = nullptr;
+
+std::string LastComponent(const std::string& s)
+{
+    size_t cut = s.find_last_of("\\/");
+    std::string last = cut == std::string::npos ? s : s.substr(cut + 1);
+    std::transform(last.begin(), last.end(), last.begin(), ::tolower);
+    return last;
+}
+
+UStr TestUStr(const char* text)
+{
+    return UStrBuildCpy(nullptr, '1', text);
+}
+
+} // namespace
+
+FakeWorld& Fakes()
+{
+    return *gWorld;
+}
+
+void FakesReset()
+{
+    if (gWorld && gWorld->engine.openFiles)
+        LHTableDel(gWorld->engine.openFiles);
+    delete gWorld;
+    gWorld = new FakeWorld;
+    gWorld->engine.openFiles = LHTableNew(8, 0);
+}
+
+std::string Text(UStr s)
+{
+    return s && s[0] == '1' ? std::string(s + 1) : std::string();
+}
+
+// ---- Engine ---------------------------------------------------------------------------
+
+extern "C" Engine* EngineGet(void)
+{
+    return gWorld && gWorld->engineStarted ? &gWorld->engine : nullptr;
+}
+
+extern "C" int32_t EFileFind(LHTable* table, UStr, UStr fileName, void*, const SummaryID* id)
+{
+    if (!table)
+        return -2;
+    for (int32_t s = LHTableHead(table); id && s >= 0; s = LHTableItemNext(table, s)) {
+        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
+        if (f && f->prop.summary && IDCompare(&f->prop.summary->id, id) == 1)
+            return s;
+    }
+    for (int32_t s = LHTableHead(table); fileName && s >= 0; s = LHTableItemNext(table, s)) {
+        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
+        if (f && f->file && LastComponent(Text(f->file->name)) == LastComponent(Text(fileName)))
+            return s;
+    }
+    return -1;
+}
+
+extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
+{
+    gWorld->importOpens.push_back(Text(name));
+    auto it = gWorld->disk.find(Text(name));
+    if (it == gWorld->disk.end())
+        return RC_FILE_NOT_FOUND;
+    RFile* f = it->second;
+    gWorld->disk.erase(it);
+    int32_t slot = RFileAdd(&gWorld->engine, f);
+    if (slot < 0)
+        return RC_FAIL;
+    *file = f;
+    *index = slot;
+    return RC_OK;
+}
+
+extern "C" ResultCode ESWorldTreeDestroy(int32_t openFileIndex)
+{
+    gWorld->treesDestroyed.push_back(openFileIndex);
+    return RC_OK;
+}
+
+extern "C" UStr ESummaryNameGet(RFile*, RPartInst* inst)
+{
+    auto it = gWorld->partNames.find(inst);
+    return it == gWorld->partNames.end() ? nullptr : it->second;
+}
+
+extern "C" UStr EdFileSummaryNameGet(RFile* file)
+{
+    if (!file || !file->prop.summary || !file->strings || !LListHead(file->strings))
+        return nullptr;
+    RStringTable* t = static_cast<RStringTable*>(LListHead(file->strings)->data);
+    int32_t i = file->prop.summary->nameIndex;
+    return i >= 0 && i < t->count ? t->strings[i] : nullptr;
+}
+
+extern "C" ResultCode EUndoListDel(LList* list)
+{
+    ++gWorld->undoListsDeleted;
+    return LListDel(list);
+}
+
+// ---- Shell ------------------------------------------------------------------------------
+
+extern "C" ResultCode SEProgressBarDisplay(void)
+{
+    gWorld->barShown = true;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEProgressBarHide(void)
+{
+    gWorld->barShown = false;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEProgressBarTextSet(const char* a, const char* b)
+{
+    gWorld->barTexts.push_back(std::string(a) + " " + b);
+    return RC_OK;
+}
+
+extern "C" ResultCode SEProgressBarValueSet(uint16_t value)
+{
+    if (!gWorld->barShown)
+        return RC_FAIL;
+    gWorld->barValue = value > 100 ? 100 : value;
+    gWorld->barValues.push_back(gWorld->barValue);
+    return RC_OK;
+}
+
+extern "C" ResultCode SEProgressBarValueIncr(uint16_t step)
+{
+    if (!gWorld->barShown)
+        return RC_FAIL;
+    return SEProgressBarValueSet(static_cast<uint16_t>(gWorld->barValue + step));
+}
+
+extern "C" int32_t SEProgressBarValueGet(void)
+{
+    return gWorld->barValue;
+}
+
+extern "C" ResultCode SEReportError(ResultCode code, UStr fileName)
+{
+    gWorld->reports.emplace_back(code, Text(fileName));
+    return RC_OK;
+}
+
+extern "C" ResultCode SEToolbarEnable(uint32_t mask, int32_t enable)
+{
+    gWorld->toolbar.emplace_back(mask, enable);
+    return RC_OK;
+}
+
+extern "C" HTable* SObjViewTableGet(void)
+{
+    static HTable* table = HTableNew(8);
+    return gWorld->viewerTable ? table : nullptr;
+}
+
+extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile* file)
+{
+    gWorld->viewersClosed.push_back(file);
+    return gWorld->closeViewsResult;
+}
+
+// ---- Builders -----------------------------------------------------------------------------
+
+RFile* TestFileNew(FileKind kind, const char* fileName, SummaryID id, const char* name)
+{
+    RFile* f = RFileNew();
+    f->prop.kind = kind;
+    UStr n = TestUStr(fileName);
+    f->file = FileTNew(n, 0);
+    UStrDel(n);
+
+    RStringTable* t = RStringTableNew();
+    RStringTableAdd(f, t);
+    RSummary* s = RSummaryNew();
+    s->id = id;
+    if (name) {
+        UStr text = TestUStr(name);
+        RStringTableAddString(text, t);
+        UStrDel(text);
+        s->nameIndex = t->count - 1;
+    }
+    RSummaryAddToFile(f, s);
+
+    RFileTabItem* self = RFileTabItemNew();
+    self->kind = kind;
+    self->id = id;
+    self->name = RMemUStrText('1', fileName);
+    RFileTabItemAdd(f, self);
+    return f;
+}
+
+int32_t TestOpen(RFile* file)
+{
+    return RFileAdd(&gWorld->engine, file);
+}
+
+static RSummary* NamedSummary(RFile* file, SummaryID id, const char* name)
+{
+    RSummary* s = RSummaryNew();
+    s->id = id;
+    if (name) {
+        RStringTable* t = static_cast<RStringTable*>(LListHead(file->strings)->data);
+        UStr text = TestUStr(name);
+        RStringTableAddString(text, t);
+        UStrDel(text);
+        s->nameIndex = t->count - 1;
+    }
+    return s;
+}
+
+RPartDef* TestPartDefAdd(RFile* file, PartKind kind, SummaryID id, const char* name)
+{
+    RPartDef* d = RPartDefNew();
+    d->kind = kind;
+    RSummaryAddToDecl(d, NamedSummary(file, id, name));
+    RPartDefAddToFile(file, d);
+    return d;
+}
+
+RNodeDef* TestNodeDefAdd(RFile* file, SummaryID id)
+{
+    RNodeDef* d = RNodeDefNew();
+    RSummaryAddToDecl(d, NamedSummary(file, id, nullptr));
+    RNodeDefAddToFile(file, d);
+    return d;
+}
+
+int32_t TestEntryAdd(RFile* file, FileKind kind, const char* name, SummaryID id,
+                     const std::vector<std::pair<int32_t, SummaryID>>& items)
+{
+    RFileTabItem* e = RFileTabItemNew();
+    e->kind = kind;
+    e->id = id;
+    e->name = RMemUStrText('1', name);
+    e->imports = RMemHTableNew(8);
+    for (const auto& it : items) {
+        RImportItem* item = RImportItemNew();
+        item->declIndex = it.first;
+        item->id = it.second;
+        HTableAdd(e->imports, item);
+    }
+    return RFileTabItemAdd(file, e);
+}
+
+RPartInst* TestPartInstAdd(void* decl, PartKind kind, int32_t fileTabIndex, int32_t defIndex, const char* name)
+{
+    RPartInst* p = RPartInstNew();
+    p->kind = kind;
+    p->fileTabIndex = fileTabIndex;
+    p->defIndex = defIndex;
+    RPartInstAddToDecl(decl, p);
+    if (name) {
+        RFile* file = p->file;
+        RStringTable* t = static_cast<RStringTable*>(LListHead(file->strings)->data);
+        UStr text = TestUStr(name);
+        RStringTableAddString(text, t);
+        UStrDel(text);
+        RSummaryBasic* s = RSummaryBasicNew();
+        s->nameIndex = t->count - 1;
+        RSummaryBasicAddToDecl(p, s);
+    }
+    return p;
+}
