@@ -2,11 +2,12 @@
 // Internet addresses downloaded into a temporary copy.
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 #include "fileservices.h"
+#include "net/transfer.h"
+#include "net/url.h"
 
 namespace {
-
-constexpr WORD kTransferDialog = 101;
 
 bool IsOutputBlock(const FileT* f) { return f->memHandle != nullptr; }
 bool IsInputBlock(const FileT* f) { return !f->memHandle && f->memPtr; }
@@ -104,6 +105,21 @@ void TempCopyDelete(FileT* f)
     }
 }
 
+// After a download the name that is kept (and stored by whoever keeps the FileT) carries no
+// user name or password.
+void NameWithoutUserInfo(FileT* f)
+{
+    try {
+        std::string clean = CUrlWithoutUserInfo(f->name + 1);
+        if (clean == f->name + 1)
+            return;
+        UStr name = UStrBuildCpy(f->name, '1', clean.c_str());
+        if (name)
+            f->name = name;
+    } catch (...) {
+    }
+}
+
 // Downloads an address into a new temporary file behind the transfer dialog, then opens it.
 ResultCode InternetOpen(FileT* f, char* address)
 {
@@ -115,14 +131,13 @@ ResultCode InternetOpen(FileT* f, char* address)
             *p = '/';
 
     // The dialog is a courtesy to the user; a download runs without it.
-    f->dialog = CreateDialogParamA(FileModuleInstance(), MAKEINTRESOURCEA(kTransferDialog), nullptr,
-                                   TransferDlgProc, reinterpret_cast<LPARAM>(f));
-    if (f->dialog)
-        ShowWindow(f->dialog, SW_SHOW);
+    f->dialog = TransferDialogNew(f);
 
     int32_t status = FileInternetTransfer(f->tempName, address, TransferProgress, TransferSignatureCheck, f);
     if (status != 0)
         TempCopyDelete(f);
+    else
+        NameWithoutUserInfo(f);
     if (f->dialog) {
         DestroyWindow(f->dialog);
         f->dialog = nullptr;

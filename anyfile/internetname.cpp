@@ -2,18 +2,16 @@
 // Internet shortcut file that holds one.
 #include <string.h>
 #include "fileservices.h"
+#include "net/url.h"
 
 namespace {
 
-// True when the text's scheme (after an optional "URL:" prefix) is ftp or http.
+// True when the text parses as an ftp or http address.
 bool HasTransferScheme(const char* text)
 {
-    if (strchr(text, ':') == text + 3 && _strnicmp(text, "URL:", 4) == 0)
-        text += 4;
-    size_t k = strcspn(text, "=;/#?:");
-    if (text[k] != ':')
-        return false;
-    return (k == 3 && _strnicmp(text, "ftp", 3) == 0) || (k == 4 && _strnicmp(text, "http", 4) == 0);
+    CUrl url(text);
+    int32_t scheme = CUrlSchemeCode(&url);
+    return CUrlIsValid(&url) && (scheme == CURL_FTP || scheme == CURL_HTTP);
 }
 
 // The shortcut's address; left empty when it is missing or too long for an address.

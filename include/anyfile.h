@@ -109,6 +109,13 @@ int32_t GuidedTour(HWND owner, UStr helpFile, UINT command, ULONG_PTR data);
    process-heap text of 260 bytes, or 0 when the name is no address. */
 char* FileIsInternet(const char* name);
 
+/* The HTTP proxy that every later download uses (empty at load). FileInternetSetProxy: 1 when
+   either string is null or not 8-bit text; otherwise as FileInternetProxyStore. That one
+   changes nothing for a null or empty address, keeps the stored port for a null or empty
+   port, and refuses with 1 texts longer than 79 (address) or 7 (port) characters; else 0. */
+int32_t FileInternetSetProxy(UStr address, UStr port);
+int32_t FileInternetProxyStore(const char* address, const char* port);
+
 /* The download driver and its callbacks, used by FileOpen for an address. The progress
    record is laid out by the transfer code. Progress: nonzero cancels. Prefix check: 0 accept,
    negative refuse, positive the number of bytes wanted instead. */
