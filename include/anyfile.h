@@ -104,6 +104,54 @@ ResultCode FileTerminate(void);
 int32_t MainHelp(HWND owner, UStr helpFile, UINT command, ULONG_PTR data);
 int32_t GuidedTour(HWND owner, UStr helpFile, UINT command, ULONG_PTR data);
 
+/* ---- Save types and save options --------------------------------------------------------
+   A Save As choice: the target's code, whether the scene has no selection, and the options of
+   the export, made on demand and owned by the record. The outside exporter reads VRMLOptions
+   and HTMLOptions directly: keep their field order. */
+typedef struct VRMLOptions {
+    int32_t format;             /* inside HTMLOptions the page's scene form (512, 64, 128); else -1 */
+    int32_t saveNormals;        /* 1/0 */
+    int32_t saveMapping;        /* 1/0 */
+    int32_t saveTextures;       /* 1/0 */
+    int32_t entireScene;        /* 1 the entire scene, 0 only the selected items */
+    float   lightAdjustment;    /* percent */
+    float   ambientAdjustment;  /* percent */
+} VRMLOptions;
+
+typedef struct HTMLOptions {
+    VRMLOptions* vrml;          /* owned; its format word is the page's scene form */
+    int32_t width;              /* preview picture, pixels */
+    int32_t height;
+    UStr    title;              /* window title, page heading and page text; never stored */
+    UStr    heading;
+    UStr    text;
+} HTMLOptions;
+
+typedef struct FileSaveType {
+    FileSaveTypeCode code;
+    int32_t nothingSelected;    /* 1: the scene has no selection */
+    VRMLOptions* vrml;          /* owned, made for codes 64 and 128 */
+    HTMLOptions* html;          /* owned, made for code 256 */
+} FileSaveType;
+
+FileSaveType* FileSaveTypeNew(void);
+ResultCode    FileSaveTypeDel(FileSaveType* type);
+ResultCode    FileSaveOptionsRead(FileSaveType* type);   /* options of the code, from the INI file */
+ResultCode    FileSaveOptionsClean(FileSaveType* type);  /* drops the options the code does not use */
+VRMLOptions*  VRMLOptionsNew(void);
+ResultCode    VRMLOptionsDel(VRMLOptions* options);
+HTMLOptions*  HTMLOptionsNew(void);
+ResultCode    HTMLOptionsDel(HTMLOptions* options);
+
+/* ---- Open and save dialogs ----------------------------------------------------------------
+   Buffers hold FILE_NAME_BUFFER bytes: a type '1' string of at most 259 characters.
+   FileDlgOpen kind: 0 projects, 1 catalogs. FileDlgSave: the buffer's text after its first
+   character is the suggested name; the type's code is 1 or 4 on entry and the chosen type on
+   return. Both: 0 chosen, 2 cancelled, 100 the dialog failed, 3 out of memory, 1 a missing
+   argument. */
+ResultCode FileDlgOpen(HWND owner, char* name, int32_t kind);
+ResultCode FileDlgSave(HWND owner, char* name, FileSaveType* type);
+
 /* ---- Internet transfer --------------------------------------------------------------------
    FileIsInternet: the address of an http: or ftp: name or of a ".url" shortcut, as a
    process-heap text of 260 bytes, or 0 when the name is no address. */

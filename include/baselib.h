@@ -1,7 +1,8 @@
-/* baselib.dll: typed strings, lists, slot tables, trees, identifiers and time. */
+/* baselib.dll: typed strings, lists, slot tables, trees, identifiers, time and edit boxes. */
 #ifndef BASELIB_H
 #define BASELIB_H
 
+#include <windows.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include "kvtypes.h"
@@ -132,6 +133,19 @@ int32_t  IDCompare(const SummaryID* a, const SummaryID* b);  /* 1 when equal */
 uint32_t IDUserGet(void);
 int32_t  TimeGet(uint32_t* stamp);                /* seconds since 1970 UTC */
 int32_t  GetDateTimeString(char* buf, int32_t size);
+
+/* ---- Edit boxes of dialogs --------------------------------------------------------------
+   Numbers are plain decimals, blanks around them and one trailing '%' allowed.
+   EditBoxLimitValidate: 0 a number within [lo, hi] (written to out); 4 a blank box while
+   blankOk is set (out untouched); 1 refused, after telling the user and putting the focus
+   back in the box. EditBoxFloatValueGet: 0 with the value, 4 blank (unchanged), 1 not a
+   number. EditBoxUStringGet: 0 with *inout rebuilt from the text (its type kept; 0 or '*'
+   gives type '1'), 1 on failure with the old string kept. */
+int32_t EditBoxLimitValidate(HWND dialog, int32_t id, double lo, double hi, float* out, int32_t blankOk);
+int32_t EditBoxBlankValidate(HWND dialog, int32_t id, const char* message); /* nonzero: blank, told */
+int32_t EditBoxFloatValueGet(HWND dialog, int32_t id, float* out);
+int32_t EditBoxFloatValueShow(HWND dialog, int32_t id, float value);       /* written "%.5g" */
+int32_t EditBoxUStringGet(HWND dialog, int32_t id, UStr* inout);
 
 #ifdef __cplusplus
 }
