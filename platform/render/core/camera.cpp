@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <new>
 #include "rcore.h"
+#include "workers.h"
 
 namespace {
 
@@ -63,6 +64,26 @@ uint32_t Pack(const float rgb[3])
     return (uint32_t)Channel(rgb[0]) << 16 | (uint32_t)Channel(rgb[1]) << 8 | Channel(rgb[2]);
 }
 
+// Rows a thread clears at a time: big pictures are shared out among the workers.
+constexpr int32_t kClearRows = 32;
+
+struct ClearJob {
+    RCam* cam;
+    uint32_t back;
+};
+
+void ClearRows(void* ctx, int32_t index, int32_t)
+{
+    const ClearJob& job = *static_cast<const ClearJob*>(ctx);
+    RCam* cam = job.cam;
+    int32_t y0 = cam->invY0 + index * kClearRows, y1 = std::min(y0 + kClearRows, cam->invY1);
+    for (int32_t y = y0; y < y1; ++y) {
+        size_t row = (size_t)y * cam->w;
+        std::fill(cam->color.begin() + row + cam->invX0, cam->color.begin() + row + cam->invX1, job.back);
+        std::fill(cam->depth.begin() + row + cam->invX0, cam->depth.begin() + row + cam->invX1, -FLT_MAX);
+    }
+}
+
 void CopyBackdrop(RCam* cam)
 {
     const RRas* r = cam->backdrop;
@@ -115,10 +136,11 @@ bool rcCameraResize(RCam* cam, int32_t w, int32_t h)
     if (w == cam->w && h == cam->h && !cam->color.empty())
         return true;
     std::vector<uint32_t> color;
-    std::vector<float> depth;
+    std::vector<float> depth, zmin;
     try {
         color.assign((size_t)w * h, 0);
         depth.assign((size_t)w * h, -FLT_MAX);
+        zmin.assign((size_t)((w + 7) / 8) * ((h + 7) / 8), -FLT_MAX);
     } catch (...) {
         return false;
     }
@@ -126,6 +148,7 @@ bool rcCameraResize(RCam* cam, int32_t w, int32_t h)
         cam->platformFree(cam);
     cam->color.swap(color);
     cam->depth.swap(depth);
+    cam->zmin.swap(zmin);
     cam->w = w;
     cam->h = h;
     cam->invX0 = cam->invY0 = cam->invX1 = cam->invY1 = 0;
@@ -220,12 +243,13 @@ extern "C" RCam* RenderCameraViewportClear(RCam* cam)
         return nullptr;
     if (cam->invalidEmpty())
         return cam;
-    uint32_t back = Pack(cam->back);
-    for (int32_t y = cam->invY0; y < cam->invY1; ++y) {
-        size_t row = (size_t)y * cam->w;
-        std::fill(cam->color.begin() + row + cam->invX0, cam->color.begin() + row + cam->invX1, back);
-        std::fill(cam->depth.begin() + row + cam->invX0, cam->depth.begin() + row + cam->invX1, -FLT_MAX);
-    }
+    ClearJob job{cam, Pack(cam->back)};
+    rcParallel((cam->invY1 - cam->invY0 + kClearRows - 1) / kClearRows, ClearRows, &job);
+    // The blocks holding cleared pixels may now hold the farthest depth of all.
+    int32_t blocksW = (cam->w + 7) / 8;
+    for (int32_t by = cam->invY0 / 8; by <= (cam->invY1 - 1) / 8; ++by)
+        std::fill(cam->zmin.begin() + (size_t)by * blocksW + cam->invX0 / 8,
+                  cam->zmin.begin() + (size_t)by * blocksW + (cam->invX1 - 1) / 8 + 1, -FLT_MAX);
     CopyBackdrop(cam);
     return cam;
 }

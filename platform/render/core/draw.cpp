@@ -6,10 +6,23 @@
 // Work happens in camera space (u, v, z): u to the screen's right, v up, z along the viewing
 // direction. Positions and normals both pass through the same matrix (normals through its
 // inverse transpose), so lighting there equals lighting in the world.
+//
+// A draw runs in three passes, each shared out among the worker threads:
+//   1. vertices: every clump's vertices to camera space, projected once, normals turned;
+//   2. polygons, in runs of consecutive polygons: lit, clipped when they cross a plane, set up
+//      as triangles and sorted into the screen tiles they touch, in drawing order;
+//   3. tiles: each tile fills its primitives, run by run in drawing order, opaque ones first.
+// A pixel thus sees the same primitives in the same order whatever the number of threads,
+// and its value depends only on the primitive and the pixel: the picture is the same with one
+// thread or many, bit for bit. The scratch space stays between draws, so a draw allocates only
+// when a scene outgrows what came before.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <new>
 #include "rasterize.h"
 #include "rcore.h"
+#include "workers.h"
 
 namespace {
 
@@ -18,6 +31,12 @@ namespace {
 constexpr float kGuard = 2.0f;
 constexpr int kPlanes = 5;
 constexpr int kMaxClip = 32;
+// Screen tiles (a multiple of the kernel's 8-pixel blocks) and the sizes of the runs of work.
+constexpr int32_t kTile = 64;
+constexpr int32_t kVertexRun = 4096;
+constexpr int32_t kPolygonRun = 1024;
+// Lit vertices each thread remembers (a power of 2): neighbouring polygons share vertices.
+constexpr uint32_t kLitSlots = 2048;
 
 struct CLight {
     int32_t kind;
@@ -40,20 +59,88 @@ struct Frame {
     RMtx view;              // world to camera space
 };
 
-enum PrimKind { PRIM_TRIANGLE, PRIM_LINE, PRIM_POINT };
-
-struct Deferred {
-    PrimKind kind;
-    RSVert v[3];
-    RShade shade;
+struct NormalMatrix {
+    float m[3][3];
+    V3 apply(V3 n) const
+    {
+        return V3{n.x * m[0][0] + n.y * m[1][0] + n.z * m[2][0],
+                  n.x * m[0][1] + n.y * m[1][1] + n.z * m[2][1],
+                  n.x * m[0][2] + n.y * m[1][2] + n.z * m[2][2]};
+    }
 };
 
-// Scratch kept between draws, so drawing allocates only when a scene outgrows it.
-std::vector<V3> gCs;
-std::vector<V3> gNs;
+// A vertex after pass 1.
+struct VData {
+    V3 q;            // camera space
+    uint32_t out;    // planes it lies outside of, one bit each
+    int32_t X, Y;    // fixed-point pixel position, when out is 0
+    float d, iz;     // depth key and 1/z, when out is 0
+    V3 n;            // unit normal in camera space, or zero
+};
+
+struct ClumpDraw {
+    RClump* clump;
+    RMtx mv;
+    NormalMatrix nm;
+    size_t first;    // its first vertex in gVerts
+    float faceSign;  // face normals from camera-space corners times this; 0: through nm
+};
+
+struct Run {
+    int32_t clump;   // index in gClumps
+    int32_t first, count;
+};
+
+// A line or point, kept whole and cut to each tile's scissor when drawn.
+struct LinePrim {
+    RSVert v[2];
+    RShade shade;
+    bool point;
+};
+
+// What a polygon run leaves for the tiles: its primitives and, per tile, the list of those
+// touching it (opaque ones, then the half-transparent ones kept for last).
+constexpr uint32_t kItemLine = 0x80000000u;
+struct RunOut {
+    std::vector<RTri> tris;
+    std::vector<RTriTex> texs;
+    std::vector<uint32_t> texOf;          // the triangle of each texs entry
+    std::vector<LinePrim> lines;
+    std::vector<uint64_t> pairs[2];       // tile << 32 | item, in drawing order
+    std::vector<uint32_t> start[2];       // per tile, into items; one more than there are tiles
+    std::vector<uint32_t> items[2];
+    std::vector<uint32_t> at;             // sorting scratch
+};
+
+// A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
+// they give an untextured polygon.
+struct LitSlot {
+    uint32_t stamp;
+    int32_t clump, vertex;
+    const RMat* mat;
+    float D[2][3], S[2][3];
+    float color[2][3];
+};
+
+struct Tiles {
+    int32_t x0, y0;      // first tile's corner, buffer pixels
+    int32_t nx, ny;
+    int32_t size;        // side, pixels
+};
+
+// Scratch kept between draws.
 std::vector<CLight> gLights;
-std::vector<Deferred> gDeferred;
 std::vector<std::pair<RClump*, RMtx>> gStack;
+std::vector<ClumpDraw> gClumps;
+std::vector<VData> gVerts;
+std::vector<Run> gVertexRuns;
+std::vector<Run> gPolygonRuns;
+std::vector<RunOut> gOut;
+std::vector<std::vector<LitSlot>> gLit;   // one cache per thread
+uint32_t gStamp = 0;
+Frame gFrame;
+Tiles gTiles;
+std::atomic<bool> gFailed{false};
 
 // Polygons without a material draw with the defaults.
 const RMat kDefaultMat{};
@@ -75,12 +162,13 @@ float PlaneDist(const Frame& f, int k, V3 q)
     }
 }
 
-bool Inside(const Frame& f, V3 q)
+uint32_t Outside(const Frame& f, V3 q)
 {
+    uint32_t out = 0;
     for (int k = 0; k < kPlanes; ++k)
         if (!(PlaneDist(f, k, q) >= 0.0f))
-            return false;
-    return true;
+            out |= 1u << k;
+    return out;
 }
 
 // The point where the edge from the inside vertex p to the outside vertex o meets the plane.
@@ -181,15 +269,17 @@ V3 ViewDir(const Frame& f, V3 p)
 }
 
 // Light factor D = A + d sum(f Lc) and gloss S = G sum((N.H)^(1 + 63 s) Lc) at p with the
-// unit normal n facing the viewer.
-void Lighting(const RMat& m, V3 p, V3 n, V3 view, float D[3], float S[3])
+// unit normal n facing the viewer; with both, the same for -n as well (D[1], S[1]).
+void Lighting(const RMat& m, V3 p, V3 n, bool both, float D[2][3], float S[2][3])
 {
-    for (int k = 0; k < 3; ++k) {
-        D[k] = m.ambient[k];
-        S[k] = 0.0f;
-    }
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 3; ++k) {
+            D[side][k] = m.ambient[k];
+            S[side][k] = 0.0f;
+        }
     bool gloss = m.gloss[0] != 0.0f || m.gloss[1] != 0.0f || m.gloss[2] != 0.0f;
     float power = 1.0f + 63.0f * m.smooth;
+    V3 view = gloss ? ViewDir(gFrame, p) : V3{0, 0, -1};   // only the gloss needs it
     for (const CLight& l : gLights) {
         V3 L;
         if (l.kind == RLIGHT_DIRECTIONAL) {
@@ -201,19 +291,33 @@ void Lighting(const RMat& m, V3 p, V3 n, V3 view, float D[3], float S[3])
             if (l.kind == RLIGHT_SPOT && dot(-L, l.dir) < l.cosHalf)
                 continue;
         }
-        float f = dot(n, L);
-        if (!(f > 0.0f))
-            continue;
-        for (int k = 0; k < 3; ++k)
-            D[k] += m.diffuse * f * l.color[k];
-        if (gloss) {
-            V3 H = L + view;
-            if (normalize(H)) {
+        float fs[2];
+        fs[0] = dot(n, L);
+        fs[1] = -fs[0];   // exactly what -n gives
+        V3 H{0, 0, 0};
+        bool haveH = false;
+        for (int side = 0; side < (both ? 2 : 1); ++side) {
+            float f = fs[side];
+            if (!(f > 0.0f))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                D[side][k] += m.diffuse * f * l.color[k];
+            if (gloss) {
+                if (!haveH) {
+                    H = L + view;
+                    haveH = true;
+                    if (!normalize(H))
+                        H = V3{0, 0, 0};
+                }
+                if (H.x == 0.0f && H.y == 0.0f && H.z == 0.0f)
+                    continue;
                 float nh = dot(n, H);
+                if (side == 1)
+                    nh = -nh;
                 if (nh > 0.0f) {
                     float sp = std::pow(nh, power);
                     for (int k = 0; k < 3; ++k)
-                        S[k] += m.gloss[k] * sp * l.color[k];
+                        S[side][k] += m.gloss[k] * sp * l.color[k];
                 }
             }
         }
@@ -246,42 +350,135 @@ void Attributes(const RMat& m, bool textured, const float D[3], const float S[3]
     }
 }
 
-void Fill(const RTarget& t, PrimKind kind, const RSVert* v, const RShade& shade)
-{
-    if (kind == PRIM_TRIANGLE)
-        rsTriangle(t, v[0], v[1], v[2], shade);
-    else if (kind == PRIM_LINE)
-        rsLine(t, v[0], v[1], shade);
-    else
-        rsPoint(t, v[0], shade);
-}
+// ---- Sorting primitives into tiles ----------------------------------------------------------
 
-// Fills an opaque primitive now and keeps a half-transparent one for later.
-void Emit(const Frame& f, PrimKind kind, const RSVert* v, const RShade& shade)
+void Bin(RunOut& o, int list, uint32_t item, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    if (shade.opacity >= 1.0f) {
-        Fill(f.target, kind, v, shade);
+    const Tiles& T = gTiles;
+    // Pixels within the scissor are never left of or above the first tile.
+    uint32_t size = (uint32_t)T.size;
+    int32_t tx0 = (uint32_t)(x0 - T.x0) / size, tx1 = (uint32_t)(x1 - T.x0) / size;
+    int32_t ty0 = (uint32_t)(y0 - T.y0) / size, ty1 = (uint32_t)(y1 - T.y0) / size;
+    if (tx0 == tx1 && ty0 == ty1) {
+        o.pairs[list].push_back((uint64_t)(uint32_t)(ty0 * T.nx + tx0) << 32 | item);
         return;
     }
-    Deferred d;
-    d.kind = kind;
-    std::copy(v, v + (kind == PRIM_TRIANGLE ? 3 : kind == PRIM_LINE ? 2 : 1), d.v);
-    d.shade = shade;
-    gDeferred.push_back(d);
+    for (int32_t ty = ty0; ty <= ty1; ++ty)
+        for (int32_t tx = tx0; tx <= tx1; ++tx)
+            o.pairs[list].push_back((uint64_t)(uint32_t)(ty * T.nx + tx) << 32 | item);
 }
 
-struct NormalMatrix {
-    float m[3][3];
-    V3 apply(V3 n) const
-    {
-        return V3{n.x * m[0][0] + n.y * m[1][0] + n.z * m[2][0],
-                  n.x * m[0][1] + n.y * m[1][1] + n.z * m[2][1],
-                  n.x * m[0][2] + n.y * m[1][2] + n.z * m[2][2]};
-    }
-};
-
-void DrawPolygon(const Frame& f, const RClump* c, const RPoly& p, const NormalMatrix& nm)
+// Keeps the triangle last set up in place at the end of o.tris (see NewTri).
+void EmitTri(RunOut& o, const RTriTex* tex)
 {
+    uint32_t item = (uint32_t)o.tris.size() - 1;
+    const RTri& tri = o.tris.back();
+    if (tex) {
+        o.texs.push_back(*tex);
+        o.texOf.push_back(item);
+    }
+    Bin(o, tri.shade.opacity >= 1.0f ? 0 : 1, item, tri.bx0, tri.by0, tri.bx1, tri.by1);
+}
+
+// Room for one more triangle at the end of o.tris, set up there without a copy; it is taken
+// back unless EmitTri keeps it.
+RTri& NewTri(RunOut& o)
+{
+    o.tris.emplace_back();
+    return o.tris.back();
+}
+
+void EmitLine(RunOut& o, const RSVert* v, bool point, const RShade& shade)
+{
+    const RTarget& t = gFrame.target;
+    float xa = v[0].x, ya = v[0].y, xb = point ? xa : v[1].x, yb = point ? ya : v[1].y;
+    // Every pixel the line may set, one more all round for rounding, within the scissor.
+    float fx0 = std::max(std::floor(std::min(xa, xb)) - 1.0f, (float)t.x0);
+    float fx1 = std::min(std::ceil(std::max(xa, xb)) + 1.0f, (float)(t.x1 - 1));
+    float fy0 = std::max(std::floor(std::min(ya, yb)) - 1.0f, (float)t.y0);
+    float fy1 = std::min(std::ceil(std::max(ya, yb)) + 1.0f, (float)(t.y1 - 1));
+    if (!(fx0 <= fx1 && fy0 <= fy1))
+        return;
+    int32_t x0 = (int32_t)fx0, x1 = (int32_t)fx1, y0 = (int32_t)fy0, y1 = (int32_t)fy1;
+    LinePrim lp;
+    lp.v[0] = v[0];
+    lp.v[1] = point ? v[0] : v[1];
+    lp.shade = shade;
+    lp.point = point;
+    uint32_t item = kItemLine | (uint32_t)o.lines.size();
+    o.lines.push_back(lp);
+    Bin(o, shade.opacity >= 1.0f ? 0 : 1, item, x0, y0, x1, y1);
+}
+
+// Counting sort of a run's pairs by tile, keeping the drawing order within each tile.
+void SortBins(RunOut& o, int32_t tiles)
+{
+    for (int list = 0; list < 2; ++list) {
+        std::vector<uint32_t>& start = o.start[list];
+        start.assign((size_t)tiles + 1, 0);
+        for (uint64_t p : o.pairs[list])
+            ++start[(p >> 32) + 1];
+        for (int32_t i = 0; i < tiles; ++i)
+            start[i + 1] += start[i];
+        o.items[list].resize(o.pairs[list].size());
+        o.at.assign(start.begin(), start.end() - 1);
+        for (uint64_t p : o.pairs[list])
+            o.items[list][o.at[p >> 32]++] = (uint32_t)p;
+    }
+}
+
+// ---- Pass 1: vertices ---------------------------------------------------------------------
+
+void VertexJob(void*, int32_t index, int32_t)
+{
+    const Run& r = gVertexRuns[index];
+    const ClumpDraw& cd = gClumps[r.clump];
+    const RClump* c = cd.clump;
+    const Frame& f = gFrame;
+    for (int32_t i = r.first; i < r.first + r.count; ++i) {
+        VData& v = gVerts[cd.first + i];
+        v.q = rcPoint(cd.mv, c->vertex(i));
+        v.out = Outside(f, v.q);
+        if (v.out == 0) {
+            float iz = f.persp ? 1.0f / v.q.z : 1.0f;
+            float x = v.q.x * iz * f.kx + f.cx;
+            float y = f.cy - v.q.y * iz * f.ky;
+            v.X = rsFixed(x);
+            v.Y = rsFixed(y);
+            v.d = f.persp ? iz : -v.q.z;
+            v.iz = iz;
+        }
+        V3 n = cd.nm.apply(V3{c->nrm[3 * i], c->nrm[3 * i + 1], c->nrm[3 * i + 2]});
+        if (!normalize(n))
+            n = v3(0, 0, 0);
+        v.n = n;
+    }
+}
+
+// ---- Pass 2: polygons ---------------------------------------------------------------------
+
+// The lit vertex vi of the clump for material m, from this thread's cache.
+const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v)
+{
+    LitSlot& s = cache[(uint32_t)vi & (kLitSlots - 1)];
+    if (s.stamp == gStamp && s.clump == clump && s.vertex == vi && s.mat == &m)
+        return s;
+    Lighting(m, v.q, v.n, true, s.D, s.S);
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 3; ++k)
+            s.color[side][k] = Clamp01(m.color[k] * s.D[side][k] + s.S[side][k]);
+    s.stamp = gStamp;
+    s.clump = clump;
+    s.vertex = vi;
+    s.mat = &m;
+    return s;
+}
+
+void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
+                 const RPoly& p)
+{
+    const Frame& f = gFrame;
+    const RClump* c = cd.clump;
     const RMat& m = p.mat ? *p.mat : kDefaultMat;
     if (!(m.opacity > 0.0f))
         return;
@@ -292,56 +489,114 @@ void DrawPolygon(const Frame& f, const RClump* c, const RPoly& p, const NormalMa
     bool textured = tex != nullptr;
     int na = textured ? 8 : 3;
     RShade shade{tex, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
+    const VData* vd[4];
+    uint32_t anyOut = 0;
+    for (int32_t i = 0; i < p.sides; ++i) {
+        vd[i] = &gVerts[cd.first + p.idx[i]];
+        anyOut |= vd[i]->out;
+    }
 
     // Face normal facing the viewer; a polygon without area gets the ambient colour alone.
-    V3 fn = nm.apply(rcPolyNormalRaw(c, p));
+    // From the camera-space corners (a mirroring matrix turns their winding round), or, for
+    // a matrix without an inverse, from the clump's own corners.
+    V3 fn;
+    if (cd.faceSign != 0.0f) {
+        fn = V3{0, 0, 0};
+        for (int32_t i = 0; i < p.sides; ++i) {
+            V3 a = vd[i]->q, b = vd[i + 1 < p.sides ? i + 1 : 0]->q;
+            fn.x += (a.y - b.y) * (a.z + b.z);
+            fn.y += (a.z - b.z) * (a.x + b.x);
+            fn.z += (a.x - b.x) * (a.y + b.y);
+        }
+        fn = fn * cd.faceSign;
+    } else {
+        fn = cd.nm.apply(rcPolyNormalRaw(c, p));
+    }
     bool degenerate = !normalize(fn);
     V3 cen{0, 0, 0};
     for (int32_t i = 0; i < p.sides; ++i)
-        cen = cen + gCs[p.idx[i]];
+        cen = cen + vd[i]->q;
     cen = cen * (1.0f / (float)p.sides);
     bool flip = !degenerate && dot(fn, ViewDir(f, cen)) < 0.0f;
     if (flip)
         fn = -fn;
 
-    float D[3], S[3];
+    float D[2][3], S[2][3];
     bool smooth = m.shading == RSHADE_SMOOTH && !degenerate;
     if (degenerate) {
         for (int k = 0; k < 3; ++k) {
-            D[k] = m.ambient[k];
-            S[k] = 0.0f;
+            D[0][k] = m.ambient[k];
+            S[0][k] = 0.0f;
         }
     } else if (!smooth) {
-        Lighting(m, cen, fn, ViewDir(f, cen), D, S);
+        Lighting(m, cen, fn, false, D, S);
     }
 
     CVert cv[4];
     for (int32_t i = 0; i < p.sides; ++i) {
         int32_t vi = p.idx[i];
-        cv[i].q = gCs[vi];
+        cv[i].q = vd[i]->q;
+        const float* dl = D[0];
+        const float* sl = S[0];
         if (smooth) {
-            V3 n = gNs[vi];
-            if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
-                n = fn;
-            else if (flip)
-                n = -n;
-            Lighting(m, cv[i].q, n, ViewDir(f, cv[i].q), D, S);
+            V3 n = vd[i]->n;
+            if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
+                Lighting(m, cv[i].q, fn, false, D, S);
+            } else {
+                const LitSlot& s = LitVertex(cache, clumpIndex, vi, m, *vd[i]);
+                if (!textured) {
+                    std::copy(s.color[flip ? 1 : 0], s.color[flip ? 1 : 0] + 3, cv[i].a);
+                    std::fill(cv[i].a + 3, cv[i].a + 8, 0.0f);
+                    continue;
+                }
+                dl = s.D[flip ? 1 : 0];
+                sl = s.S[flip ? 1 : 0];
+            }
         }
-        Attributes(m, textured, D, S, c->uv[2 * vi], c->uv[2 * vi + 1], cv[i].a);
+        Attributes(m, textured, dl, sl, c->uv[2 * vi], c->uv[2 * vi + 1], cv[i].a);
     }
 
-    RSVert sv[kMaxClip];
+    RTriTex tt;
     if (m.geometry == RGEOM_SOLID) {
+        if (anyOut == 0) {
+            // Inside every plane: the vertices were projected once in pass 1.
+            RSVert sv[4];
+            int32_t X[4], Y[4];
+            for (int32_t i = 0; i < p.sides; ++i) {
+                sv[i].d = vd[i]->d;
+                sv[i].iz = vd[i]->iz;
+                std::copy(cv[i].a, cv[i].a + 8, sv[i].a);
+                if (textured) {
+                    sv[i].a[6] *= sv[i].iz;
+                    sv[i].a[7] *= sv[i].iz;
+                }
+                X[i] = vd[i]->X;
+                Y[i] = vd[i]->Y;
+            }
+            for (int32_t i = 1; i + 1 < p.sides; ++i) {
+                const RSVert* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
+                int32_t tx[3] = {X[0], X[i], X[i + 1]}, ty[3] = {Y[0], Y[i], Y[i + 1]};
+                if (rsTriSetupFixed(f.target, tx, ty, v, shade, NewTri(o), &tt))
+                    EmitTri(o, textured ? &tt : nullptr);
+                else
+                    o.tris.pop_back();
+            }
+            return;
+        }
+        if ((vd[0]->out & vd[1]->out & vd[2]->out & (p.sides == 4 ? vd[3]->out : ~0u)) != 0)
+            return;   // wholly outside one plane
         CVert out[kMaxClip];
         int n = ClipPolygon(f, cv, p.sides, out, na);
         if (n < 3)
             return;
+        RSVert sv[kMaxClip];
         for (int i = 0; i < n; ++i)
             sv[i] = Project(f, out[i], textured);
-        for (int i = 1; i + 1 < n; ++i) {
-            RSVert tri[3] = {sv[0], sv[i], sv[i + 1]};
-            Emit(f, PRIM_TRIANGLE, tri, shade);
-        }
+        for (int i = 1; i + 1 < n; ++i)
+            if (rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt))
+                EmitTri(o, textured ? &tt : nullptr);
+            else
+                o.tris.pop_back();
     } else if (m.geometry == RGEOM_WIREFRAME) {
         // Each distinct edge once: (a, a, b) is the single line a-b.
         for (int32_t i = 0; i < p.sides; ++i) {
@@ -358,54 +613,81 @@ void DrawPolygon(const Frame& f, const RClump* c, const RPoly& p, const NormalMa
             if (!ClipSegment(f, ea, eb, na))
                 continue;
             RSVert line[2] = {Project(f, ea, false), Project(f, eb, false)};
-            Emit(f, PRIM_LINE, line, shade);
+            EmitLine(o, line, false, shade);
         }
     } else {
         for (int32_t i = 0; i < p.sides; ++i) {
             bool repeat = false;
             for (int32_t k = 0; k < i; ++k)
                 repeat = repeat || p.idx[k] == p.idx[i];
-            if (repeat || !Inside(f, cv[i].q))
+            if (repeat || vd[i]->out != 0)
                 continue;
             RSVert pt = Project(f, cv[i], false);
-            Emit(f, PRIM_POINT, &pt, shade);
+            EmitLine(o, &pt, true, shade);
         }
     }
 }
 
-void DrawClump(const Frame& f, RClump* c, const RMtx& world)
+void PolygonJob(void*, int32_t index, int32_t worker)
 {
-    if (c->polys.empty())
-        return;
-    RMtx mv;
-    rcMtxMul(mv, world, f.view);
-    NormalMatrix nm;
-    RMtx inv;
-    bool invertible = rcMtxInvert(inv, mv);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            nm.m[i][j] = invertible ? inv.m[j][i] : mv.m[i][j];
-
-    int32_t n = c->vertexCount();
-    gCs.resize((size_t)n);
-    for (int32_t i = 0; i < n; ++i)
-        gCs[i] = rcPoint(mv, c->vertex(i));
-
-    bool anySmooth = false;
-    for (const RPoly& p : c->polys)
-        anySmooth = anySmooth || (p.mat ? p.mat->shading : kDefaultMat.shading) == RSHADE_SMOOTH;
-    if (anySmooth) {
-        rcClumpNormals(c);
-        gNs.resize((size_t)n);
-        for (int32_t i = 0; i < n; ++i) {
-            V3 v = nm.apply(V3{c->nrm[3 * i], c->nrm[3 * i + 1], c->nrm[3 * i + 2]});
-            if (!normalize(v))
-                v = v3(0, 0, 0);
-            gNs[i] = v;
-        }
+    RunOut& o = gOut[index];
+    o.tris.clear();
+    o.texs.clear();
+    o.texOf.clear();
+    o.lines.clear();
+    o.pairs[0].clear();
+    o.pairs[1].clear();
+    try {
+        const Run& r = gPolygonRuns[index];
+        const ClumpDraw& cd = gClumps[r.clump];
+        std::vector<LitSlot>& cache = gLit[worker];
+        auto it = cd.clump->polys.begin() + r.first;
+        for (int32_t i = 0; i < r.count; ++i, ++it)
+            DrawPolygon(o, cache, r.clump, cd, *it);
+        for (size_t i = 0; i < o.texs.size(); ++i)
+            o.tris[o.texOf[i]].tex = &o.texs[i];
+        SortBins(o, gTiles.nx * gTiles.ny);
+    } catch (...) {
+        gFailed.store(true);   // the draw fails before any tile is filled
     }
-    for (const RPoly& p : c->polys)
-        DrawPolygon(f, c, p, nm);
+}
+
+// ---- Pass 3: tiles ------------------------------------------------------------------------
+
+void TileJob(void*, int32_t index, int32_t)
+{
+    const Tiles& T = gTiles;
+    RTarget t = gFrame.target;
+    int32_t tx = index % T.nx, ty = index / T.nx;
+    t.x0 = std::max(t.x0, T.x0 + tx * T.size);
+    t.y0 = std::max(t.y0, T.y0 + ty * T.size);
+    t.x1 = std::min(t.x1, T.x0 + (tx + 1) * T.size);
+    t.y1 = std::min(t.y1, T.y0 + (ty + 1) * T.size);
+    size_t runs = gPolygonRuns.size();
+    for (int list = 0; list < 2; ++list)
+        for (size_t r = 0; r < runs; ++r) {
+            const RunOut& o = gOut[r];
+            const uint32_t* items = o.items[list].data();
+            for (uint32_t k = o.start[list][index], end = o.start[list][index + 1]; k < end; ++k) {
+                uint32_t item = items[k];
+                if (item & kItemLine) {
+                    const LinePrim& lp = o.lines[item & ~kItemLine];
+                    if (lp.point)
+                        rsPoint(t, lp.v[0], lp.shade);
+                    else
+                        rsLine(t, lp.v[0], lp.v[1], lp.shade);
+                } else {
+                    rsTriDraw(t, o.tris[item]);
+                }
+            }
+        }
+}
+
+void Pass(int32_t count, RJob job)
+{
+    rcParallel(count, job, nullptr);
+    if (gFailed.load())
+        throw std::bad_alloc();
 }
 
 }  // namespace
@@ -414,7 +696,7 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
 {
     if (cam->invalidEmpty())
         return;
-    Frame f;
+    Frame& f = gFrame;
     f.persp = cam->projection == RPROJ_PERSPECTIVE;
     f.ww = cam->ww;
     f.wh = cam->wh;
@@ -423,7 +705,8 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
     f.cx = (float)cam->w / 2.0f;
     f.cy = (float)(cam->h - 1) - (float)cam->h / 2.0f;
     f.target = RTarget{cam->color.data(), cam->depth.data(), cam->w,
-                       cam->invX0, cam->invY0, cam->invX1, cam->invY1, f.persp};
+                       cam->invX0, cam->invY0, cam->invX1, cam->invY1, f.persp,
+                       cam->zmin.data(), cam->h};
     V3 axes[3] = {cam->right(), cam->up, cam->at};
     rcMtxIdentity(f.view);
     for (int k = 0; k < 3; ++k) {
@@ -447,11 +730,63 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         gLights.push_back(cl);
     }
 
-    gDeferred.clear();
-    rcForEachClump(scene, gStack, [&f](RClump* c, const RMtx& world) {
-        if (c->visibility == RCLUMP_VISIBLE)
-            DrawClump(f, c, world);
+    // The clumps to draw, their vertices' places and the runs of work.
+    gClumps.clear();
+    gVertexRuns.clear();
+    gPolygonRuns.clear();
+    size_t verts = 0;
+    rcForEachClump(scene, gStack, [&](RClump* c, const RMtx& world) {
+        if (c->visibility != RCLUMP_VISIBLE || c->polys.empty())
+            return;
+        rcClumpNormals(c);
+        ClumpDraw cd;
+        cd.clump = c;
+        rcMtxMul(cd.mv, world, f.view);
+        RMtx inv;
+        bool invertible = rcMtxInvert(inv, cd.mv);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                cd.nm.m[i][j] = invertible ? inv.m[j][i] : cd.mv.m[i][j];
+        const float(*m)[4] = cd.mv.m;
+        float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                    m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        cd.faceSign = !invertible || !(det != 0.0f) ? 0.0f : det > 0.0f ? 1.0f : -1.0f;
+        cd.first = verts;
+        int32_t index = (int32_t)gClumps.size();
+        gClumps.push_back(cd);
+        int32_t nv = c->vertexCount(), np = (int32_t)c->polys.size();
+        verts += (size_t)nv;
+        for (int32_t i = 0; i < nv; i += kVertexRun)
+            gVertexRuns.push_back(Run{index, i, std::min(kVertexRun, nv - i)});
+        for (int32_t i = 0; i < np; i += kPolygonRun)
+            gPolygonRuns.push_back(Run{index, i, std::min(kPolygonRun, np - i)});
     });
-    for (const Deferred& d : gDeferred)
-        Fill(f.target, d.kind, d.v, d.shade);
+    if (gClumps.empty())
+        return;
+    gVerts.resize(verts);
+    if (gOut.size() < gPolygonRuns.size())
+        gOut.resize(gPolygonRuns.size());
+    int32_t threads = rcThreadCount();
+    if ((int32_t)gLit.size() < threads)
+        gLit.resize((size_t)threads);
+    for (std::vector<LitSlot>& cache : gLit)
+        if (cache.size() != kLitSlots)
+            cache.assign(kLitSlots, LitSlot{0, -1, -1, nullptr, {}, {}, {}});
+    if (++gStamp == 0) {   // the stamps came round: forget everything
+        for (std::vector<LitSlot>& cache : gLit)
+            std::fill(cache.begin(), cache.end(), LitSlot{0, -1, -1, nullptr, {}, {}, {}});
+        gStamp = 1;
+    }
+    // Tiles share the filling out among threads; one thread fills the whole area at once.
+    gTiles.size = threads > 1 ? kTile : std::max(cam->w, cam->h);
+    gTiles.x0 = cam->invX0 / gTiles.size * gTiles.size;
+    gTiles.y0 = cam->invY0 / gTiles.size * gTiles.size;
+    gTiles.nx = (cam->invX1 - gTiles.x0 + gTiles.size - 1) / gTiles.size;
+    gTiles.ny = (cam->invY1 - gTiles.y0 + gTiles.size - 1) / gTiles.size;
+    gFailed.store(false);
+
+    Pass((int32_t)gVertexRuns.size(), VertexJob);
+    Pass((int32_t)gPolygonRuns.size(), PolygonJob);
+    Pass(gTiles.nx * gTiles.ny, TileJob);
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_set>
 #include "rcore.h"
+#include "workers.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ extern "C" int32_t RenderOpen(const char* device, int32_t reserved)
 extern "C" int32_t RenderClose(void)
 {
     FreeEverything();
+    rcWorkersStop();
     gOptions.clear();
     gOpen = false;
     return 1;

@@ -1,16 +1,19 @@
-// Triangles by incremental edge functions in fixed point (1/256 pixel) with the top-left rule,
-// so triangles that share an edge neither leave a crack nor cover a pixel twice; attributes
-// from plane equations; texture coordinates perspective-correct. Lines by stepping along the
+// Triangles by edge functions in fixed point (1/256 pixel) with the top-left rule, so
+// triangles that share an edge neither leave a crack nor cover a pixel twice; attributes from
+// plane equations; texture coordinates perspective-correct. Opaque untextured triangles, the
+// bulk of every scene, go through the block kernel of rasterblock.h. Lines by stepping along the
 // longer axis; points as single pixels. Lines and points are pulled slightly towards the
 // camera so that they show over the surfaces they outline.
 #include <algorithm>
 #include <cmath>
 #include "rasterize.h"
 
+#define RS_FILL_OPAQUE rsFillOpaqueSse
+#include "rasterblock.h"
+
 namespace {
 
-constexpr int kSubBits = 8;
-constexpr int64_t kSub = 1 << kSubBits;
+constexpr int64_t kSub = 256;
 // Depth pull of lines and points: relative in perspective (1/z), in metres in parallel.
 constexpr float kLineBiasPersp = 1.0005f;
 constexpr float kLineBiasParallel = 0.001f;
@@ -79,11 +82,6 @@ inline void Texel(const RRas* r, float u, float v, bool bilinear, float out[3])
     }
 }
 
-// f(x, y) = f0 + dx (x - x0) + dy (y - y0) over the triangle.
-struct Plane {
-    float base, dx, dy;
-};
-
 inline int64_t FloorDiv(int64_t a, int64_t b)
 {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -94,45 +92,64 @@ inline int64_t CeilDiv(int64_t a, int64_t b)
     return -FloorDiv(-a, b);
 }
 
-struct Edge {
-    int64_t a, b;     // steps per pixel in x and y (already times kSub)
-    int64_t row;      // value at the current row's first pixel, with the fill-rule bias
-};
-
-template <bool TEX, bool BLEND, bool PERSP>
-void Fill(const RTarget& t, const RShade& s, int64_t bx0, int64_t by0, int64_t bx1, int64_t by1,
-          Edge* e, const Plane& pd, const Plane& piz, const Plane* pa, int na, float x0, float y0)
+RPlane MakePlane(double f0, double f1, double f2, double x10, double y10, double x20, double y20,
+                 double inv)
 {
-    float attr[8];
-    for (int64_t y = by0; y <= by1; ++y) {
-        int64_t e0 = e[0].row, e1 = e[1].row, e2 = e[2].row;
-        float fy = (float)y - y0;
+    double df1 = f1 - f0, df2 = f2 - f0;
+    return RPlane{(float)f0, (float)((df1 * y20 - df2 * y10) * inv),
+                  (float)((df2 * x10 - df1 * x20) * inv)};
+}
+
+inline float At(const RPlane& p, float fx, float fy)
+{
+    return p.base + p.dx * fx + p.dy * fy;
+}
+
+// Any triangle, pixel by pixel: textured, blended, or both.
+template <bool TEX, bool BLEND, bool PERSP>
+void FillScalar(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    int64_t A[3], B[3], C[3];
+    for (int k = 0; k < 3; ++k) {
+        int i = (k + 1) % 3, j = (k + 2) % 3;
+        int64_t a = (int64_t)tri.Y[i] - tri.Y[j], b = (int64_t)tri.X[j] - tri.X[i];
+        bool topLeft = a > 0 || (a == 0 && b > 0);
+        int64_t K = a * tri.X[i] + b * tri.Y[i] + (topLeft ? 0 : 1);
+        A[k] = a;
+        B[k] = b;
+        C[k] = CeilDiv(K, kSub);
+    }
+    const RShade& s = tri.shade;
+    for (int32_t y = y0; y <= y1; ++y) {
+        int64_t e0 = A[0] * x0 + B[0] * y - C[0];
+        int64_t e1 = A[1] * x0 + B[1] * y - C[1];
+        int64_t e2 = A[2] * x0 + B[2] * y - C[2];
+        float fy = (float)y - tri.y0;
         size_t rowStart = (size_t)y * t.w;
-        for (int64_t x = bx0; x <= bx1; ++x, e0 += e[0].a, e1 += e[1].a, e2 += e[2].a) {
+        for (int32_t x = x0; x <= x1; ++x, e0 += A[0], e1 += A[1], e2 += A[2]) {
             if ((e0 | e1 | e2) < 0)
                 continue;
-            float fx = (float)x - x0;
-            float d = pd.base + pd.dx * fx + pd.dy * fy;
+            float fx = (float)x - tri.x0;
+            float d = At(tri.d, fx, fy);
             size_t i = rowStart + (size_t)x;
             if (!(d > t.depth[i]))
                 continue;
-            for (int k = 0; k < na; ++k)
-                attr[k] = pa[k].base + pa[k].dx * fx + pa[k].dy * fy;
+            float a0 = At(tri.c[0], fx, fy), a1 = At(tri.c[1], fx, fy), a2 = At(tri.c[2], fx, fy);
             uint32_t c;
             if constexpr (TEX) {
-                float u = attr[6], v = attr[7];
+                float u = At(tri.tex->a[3], fx, fy), v = At(tri.tex->a[4], fx, fy);
                 if constexpr (PERSP) {
-                    float iz = piz.base + piz.dx * fx + piz.dy * fy;
+                    float iz = At(tri.tex->iz, fx, fy);
                     float z = iz > 0.0f ? 1.0f / iz : 0.0f;
                     u *= z;
                     v *= z;
                 }
                 float tex[3];
                 Texel(s.tex, u, v, s.bilinear, tex);
-                c = Pack(tex[0] * attr[0] + attr[3], tex[1] * attr[1] + attr[4],
-                         tex[2] * attr[2] + attr[5]);
+                c = Pack(tex[0] * a0 + At(tri.tex->a[0], fx, fy), tex[1] * a1 + At(tri.tex->a[1], fx, fy),
+                         tex[2] * a2 + At(tri.tex->a[2], fx, fy));
             } else {
-                c = Pack(attr[0], attr[1], attr[2]);
+                c = Pack(a0, a1, a2);
             }
             if constexpr (BLEND) {
                 t.color[i] = Blend(c, t.color[i], s.opacity);
@@ -141,17 +158,7 @@ void Fill(const RTarget& t, const RShade& s, int64_t bx0, int64_t by0, int64_t b
                 t.depth[i] = d;
             }
         }
-        for (int k = 0; k < 3; ++k)
-            e[k].row += e[k].b;
     }
-}
-
-Plane MakePlane(double f0, double f1, double f2, double x10, double y10, double x20, double y20,
-                double inv)
-{
-    double df1 = f1 - f0, df2 = f2 - f0;
-    return Plane{(float)f0, (float)((df1 * y20 - df2 * y10) * inv),
-                 (float)((df2 * x10 - df1 * x20) * inv)};
 }
 
 // Passes the depth test with the line pull, writing unless blending.
@@ -178,72 +185,101 @@ inline int64_t Round(float v)
 
 }  // namespace
 
-void rsTriangle(const RTarget& t, const RSVert& va, const RSVert& vb, const RSVert& vc, const RShade& s)
+int32_t rsFixed(float v)
 {
-    const RSVert* v[3] = {&va, &vb, &vc};
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = (int64_t)std::llround((double)v[i]->x * kSub);
-        Y[i] = (int64_t)std::llround((double)v[i]->y * kSub);
-    }
+    // v * 256 is exact in double and far from the limits within the guard band, so adding
+    // one half and truncating rounds as llround does.
+    double a = (double)v * kSub;
+    return a >= 0.0 ? (int32_t)(a + 0.5) : -(int32_t)(-a + 0.5);
+}
+
+bool rsTriSetupFixed(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3],
+                     const RSVert* const vin[3], const RShade& s, RTri& out, RTriTex* tex)
+{
+    const RSVert* v[3] = {vin[0], vin[1], vin[2]};
+    int64_t X[3] = {Xin[0], Xin[1], Xin[2]}, Y[3] = {Yin[0], Yin[1], Yin[2]};
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0)
-        return;
+        return false;
     if (area < 0) {   // polygons are two-sided: wind every triangle the same way
         std::swap(v[1], v[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
-        area = -area;
     }
     int64_t bx0 = std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), kSub), t.x0);
     int64_t bx1 = std::min<int64_t>(FloorDiv(std::max({X[0], X[1], X[2]}), kSub), t.x1 - 1);
     int64_t by0 = std::max<int64_t>(CeilDiv(std::min({Y[0], Y[1], Y[2]}), kSub), t.y0);
     int64_t by1 = std::min<int64_t>(FloorDiv(std::max({Y[0], Y[1], Y[2]}), kSub), t.y1 - 1);
     if (bx0 > bx1 || by0 > by1)
-        return;
-
-    // Edge k runs from vertex k+1 to k+2 and is positive inside.
-    Edge e[3];
-    for (int k = 0; k < 3; ++k) {
-        int i = (k + 1) % 3, j = (k + 2) % 3;
-        int64_t A = Y[i] - Y[j], B = X[j] - X[i];
-        bool topLeft = A > 0 || (A == 0 && B > 0);
-        int64_t px = bx0 * kSub, py = by0 * kSub;
-        e[k].a = A * kSub;
-        e[k].b = B * kSub;
-        e[k].row = B * (py - Y[i]) + A * (px - X[i]) - (topLeft ? 0 : 1);
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        out.X[i] = (int32_t)X[i];
+        out.Y[i] = (int32_t)Y[i];
     }
+    out.bx0 = (int32_t)bx0;
+    out.bx1 = (int32_t)bx1;
+    out.by0 = (int32_t)by0;
+    out.by1 = (int32_t)by1;
 
     double x0 = (double)X[0] / kSub, y0 = (double)Y[0] / kSub;
     double x10 = (double)X[1] / kSub - x0, y10 = (double)Y[1] / kSub - y0;
     double x20 = (double)X[2] / kSub - x0, y20 = (double)Y[2] / kSub - y0;
     double inv = 1.0 / (x10 * y20 - y10 * x20);
-    Plane pd = MakePlane(v[0]->d, v[1]->d, v[2]->d, x10, y10, x20, y20, inv);
-    Plane piz = MakePlane(v[0]->iz, v[1]->iz, v[2]->iz, x10, y10, x20, y20, inv);
-    int na = s.tex ? 8 : 3;
-    Plane pa[8];
-    for (int k = 0; k < na; ++k)
-        pa[k] = MakePlane(v[0]->a[k], v[1]->a[k], v[2]->a[k], x10, y10, x20, y20, inv);
-
-    bool blend = s.opacity < 1.0f;
-    float fx0 = (float)x0, fy0 = (float)y0;
+    out.x0 = (float)x0;
+    out.y0 = (float)y0;
+    out.d = MakePlane(v[0]->d, v[1]->d, v[2]->d, x10, y10, x20, y20, inv);
+    for (int k = 0; k < 3; ++k)
+        out.c[k] = MakePlane(v[0]->a[k], v[1]->a[k], v[2]->a[k], x10, y10, x20, y20, inv);
+    out.shade = s;
+    out.tex = nullptr;
     if (s.tex) {
+        tex->iz = MakePlane(v[0]->iz, v[1]->iz, v[2]->iz, x10, y10, x20, y20, inv);
+        for (int k = 3; k < 8; ++k)
+            tex->a[k - 3] = MakePlane(v[0]->a[k], v[1]->a[k], v[2]->a[k], x10, y10, x20, y20, inv);
+        out.tex = tex;
+    }
+    return true;
+}
+
+bool rsTriSetup(const RTarget& t, const RSVert& a, const RSVert& b, const RSVert& c, const RShade& s,
+                RTri& out, RTriTex* tex)
+{
+    const RSVert* v[3] = {&a, &b, &c};
+    int32_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y))
+            return false;
+        X[i] = rsFixed(v[i]->x);
+        Y[i] = rsFixed(v[i]->y);
+    }
+    return rsTriSetupFixed(t, X, Y, v, s, out, tex);
+}
+
+void rsTriDraw(const RTarget& t, const RTri& tri)
+{
+    int32_t x0 = std::max(tri.bx0, t.x0), x1 = std::min(tri.bx1, t.x1 - 1);
+    int32_t y0 = std::max(tri.by0, t.y0), y1 = std::min(tri.by1, t.y1 - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    bool blend = tri.shade.opacity < 1.0f;
+    if (tri.tex) {
         if (t.persp) {
             if (blend)
-                Fill<true, true, true>(t, s, bx0, by0, bx1, by1, e, pd, piz, pa, na, fx0, fy0);
+                FillScalar<true, true, true>(t, tri, x0, y0, x1, y1);
             else
-                Fill<true, false, true>(t, s, bx0, by0, bx1, by1, e, pd, piz, pa, na, fx0, fy0);
+                FillScalar<true, false, true>(t, tri, x0, y0, x1, y1);
         } else {
             if (blend)
-                Fill<true, true, false>(t, s, bx0, by0, bx1, by1, e, pd, piz, pa, na, fx0, fy0);
+                FillScalar<true, true, false>(t, tri, x0, y0, x1, y1);
             else
-                Fill<true, false, false>(t, s, bx0, by0, bx1, by1, e, pd, piz, pa, na, fx0, fy0);
+                FillScalar<true, false, false>(t, tri, x0, y0, x1, y1);
         }
+    } else if (blend) {
+        FillScalar<false, true, false>(t, tri, x0, y0, x1, y1);
+    } else if (rsHaveAvx2()) {
+        rsFillOpaqueAvx2(t, tri, x0, y0, x1, y1);
     } else {
-        if (blend)
-            Fill<false, true, false>(t, s, bx0, by0, bx1, by1, e, pd, piz, pa, na, fx0, fy0);
-        else
-            Fill<false, false, false>(t, s, bx0, by0, bx1, by1, e, pd, piz, pa, na, fx0, fy0);
+        rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
     }
 }
 

@@ -1,4 +1,9 @@
 // Filling triangles, lines and points into a camera's colour and depth buffers.
+//
+// A triangle is set up once (rsTriSetup) and may then be drawn into any number of scissor
+// rectangles (rsTriDraw): every pixel's result depends only on the triangle and the pixel,
+// never on the rectangles it was drawn through, so screen tiles drawn by different threads
+// give the picture one pass over the whole target would.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,11 @@ struct RTarget {
     int32_t w;
     int32_t x0, y0, x1, y1;   // scissor, buffer pixels, end exclusive
     bool persp;
+    // Optional: per 8 x 8 block a depth no pixel of it is farther than, (w + 7) / 8 blocks a
+    // row, and the buffer's height. Filled blocks keep it up to date; blocks a triangle
+    // cannot reach in front of are skipped.
+    float* zmin;
+    int32_t h;
 };
 
 struct RShade {
@@ -28,6 +38,46 @@ struct RShade {
     float opacity;      // below 1 blends without writing depth
 };
 
-void rsTriangle(const RTarget& t, const RSVert& a, const RSVert& b, const RSVert& c, const RShade& s);
+// f(x, y) = base + dx (x - x0) + dy (y - y0) over a triangle, (x0, y0) its first vertex.
+struct RPlane {
+    float base, dx, dy;
+};
+
+// The planes a textured triangle needs besides depth and a[0..2].
+struct RTriTex {
+    RPlane iz;
+    RPlane a[5];   // a[3..7]
+};
+
+// A triangle ready to fill: corners in 1/256 pixel, wound so that its area is positive.
+struct RTri {
+    int32_t X[3], Y[3];
+    int32_t bx0, by0, bx1, by1;   // pixels it may cover, within the setup scissor, inclusive
+    float x0, y0;                 // the first corner in pixels
+    RPlane d;
+    RPlane c[3];                  // a[0..2]
+    RShade shade;
+    const RTriTex* tex;           // textured: the other planes
+};
+
+// Fixed point of a pixel coordinate: 1/256 pixel, rounded half away from zero.
+int32_t rsFixed(float v);
+
+// Sets up the triangle (a, b, c) for the target's scissor; false when it covers no pixel
+// there. tex receives the extra planes of a textured triangle and must outlive out.
+bool rsTriSetup(const RTarget& t, const RSVert& a, const RSVert& b, const RSVert& c, const RShade& s,
+                RTri& out, RTriTex* tex);
+// The same from corners already in fixed point (X, Y) with their vertices' other values.
+bool rsTriSetupFixed(const RTarget& t, const int32_t X[3], const int32_t Y[3], const RSVert* const v[3],
+                     const RShade& s, RTri& out, RTriTex* tex);
+// Fills the triangle within the scissor of t.
+void rsTriDraw(const RTarget& t, const RTri& tri);
+
 void rsLine(const RTarget& t, const RSVert& a, const RSVert& b, const RShade& s);
 void rsPoint(const RTarget& t, const RSVert& a, const RShade& s);
+
+// The block kernels, one build per instruction set (rasterize_avx2.cpp has the wider one).
+// Opaque and untextured; x0..y1 (inclusive) within both the triangle's bounds and the scissor.
+void rsFillOpaqueSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+bool rsHaveAvx2();

@@ -125,6 +125,7 @@ struct RCam {
     int32_t vx = 0, vy = 0, w = 0, h = 0;   // viewport; the buffers are w x h
     std::vector<uint32_t> color;            // 0x00RRGGBB, rows top-down
     std::vector<float> depth;               // larger is nearer
+    std::vector<float> zmin;                // per 8 x 8 pixel block: nothing in it is farther
     int32_t projection = RPROJ_PERSPECTIVE;
     float ww = 1, wh = 1;                   // view window half extents
     V3 pos{0, 0, 0};
@@ -216,6 +217,8 @@ RCam* rcBegunCamera();
 void rcBegunCameraForget(RCam* cam);
 void rcSceneDrawInto(RScene* scene, RCam* cam);
 int32_t rcOpenOption(int32_t key, int32_t fallback);
+// Threads a draw may use, the caller's included; 0 (the default) means one per processor.
+void rcThreadCountSet(int32_t n);
 
 // Calls fn(clump, world) for every clump of the scene with its world matrix: roots in add
 // order, each hierarchy depth-first, parents before children. stack is the caller's scratch.

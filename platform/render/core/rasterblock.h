@@ -1,0 +1,234 @@
+// The block kernel for opaque untextured triangles, written once with the compiler's vector
+// extensions and built twice: for the baseline processor (rasterize.cpp) and for AVX2
+// (rasterize_avx2.cpp). Include after defining RS_FILL_OPAQUE, the kernel's name.
+//
+// The region is cut into 8 x 8 pixel blocks, each row of blocks first narrowed to where the
+// edges let the triangle reach. Each edge is classified over a whole block in 64-bit
+// arithmetic: outside (the block is skipped), inside (the edge is not tested there) or crossing
+// it; only crossing edges are evaluated per pixel, in 32 bits, which suffices because an edge
+// value changes sign inside the block. A block whose farthest depth the triangle cannot come
+// nearer than is skipped too. Per row of eight pixels, depth is tested before the colour is
+// worked out. Every value a pixel gets is computed from the pixel's own position and the
+// triangle alone, so any cut of the target into scissor rectangles gives the same picture.
+#include <cmath>
+#include <cstring>
+
+// The helpers below return 32-byte vectors; they are inlined and never cross a module
+// boundary, so the note that the baseline build returns them differently does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+typedef int32_t RVi __attribute__((vector_size(32)));
+typedef float RVf __attribute__((vector_size(32)));
+
+inline bool RsAny(const RVi& m)
+{
+#if defined(__AVX__) || defined(RS_AVX2_BUILD)
+    return __builtin_ia32_movmskps256((__attribute__((vector_size(32))) float)m) != 0;
+#elif defined(__SSE2__)
+    typedef int32_t V4i __attribute__((vector_size(16)));
+    typedef float V4f __attribute__((vector_size(16)));
+    V4i lo = {m[0], m[1], m[2], m[3]}, hi = {m[4], m[5], m[6], m[7]};
+    return __builtin_ia32_movmskps((V4f)(lo | hi)) != 0;
+#else
+    uint64_t q[4];
+    std::memcpy(q, &m, sizeof q);
+    return (q[0] | q[1] | q[2] | q[3]) != 0;
+#endif
+}
+
+inline RVi RsLoadI(const void* p)
+{
+    RVi v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline RVf RsLoadF(const void* p)
+{
+    RVf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline RVi RsChannel(const RVf& value)
+{
+    RVf c = value;
+    const RVf zero = {}, one = zero + 1.0f;
+    c = c > zero ? c : zero;   // also NaN
+    c = c < one ? c : one;
+    return __builtin_convertvector(c * 255.0f + 0.5f, RVi);
+}
+
+// A channel from its value already scaled to 255 c + 0.5: the same clamping and rounding.
+inline RVi RsChannelScaled(const RVf& value)
+{
+    RVf v = value;
+    const RVf zero = {}, top = zero + 255.0f;
+    v = v > zero ? v : zero;   // also NaN
+    v = v < top ? v : top;
+    return __builtin_convertvector(v, RVi);
+}
+
+// One pixel known to be inside the triangle.
+inline void RsPixel(const RTarget& t, const RTri& tri, int32_t x, int32_t y)
+{
+    float fx = (float)x - tri.x0, fy = (float)y - tri.y0;
+    size_t i = (size_t)y * t.w + (size_t)x;
+    float d = tri.d.base + tri.d.dx * fx + tri.d.dy * fy;
+    if (!(d > t.depth[i]))
+        return;
+    const RPlane &pr = tri.c[0], &pg = tri.c[1], &pb = tri.c[2];
+    RVf cv = {pr.base + pr.dx * fx + pr.dy * fy, pg.base + pg.dx * fx + pg.dy * fy,
+              pb.base + pb.dx * fx + pb.dy * fy};
+    RVi ch = RsChannel(cv);
+    t.color[i] = (uint32_t)ch[0] << 16 | (uint32_t)ch[1] << 8 | (uint32_t)ch[2];
+    t.depth[i] = d;
+}
+
+}  // namespace
+
+void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    // F(x, y) = A x + B y - C >= 0 inside, for pixel x, y: the fixed-point edge function with
+    // its fill-rule bias, divided by 256 and rounded so that its sign is unchanged.
+    int64_t A[3], B[3], C[3];
+    // Per edge, the x where it crosses row y is cross + crossStep y (inside at or beyond it for
+    // A > 0, at or before it for A < 0): it narrows each row of blocks to those the triangle
+    // reaches. And the offsets from a block's corner to its smallest and largest edge value.
+    double cross[3] = {0, 0, 0}, crossStep[3] = {0, 0, 0};
+    int64_t offLo[3], offHi[3];
+    for (int k = 0; k < 3; ++k) {
+        int i = k == 2 ? 0 : k + 1, j = k == 0 ? 2 : k - 1;
+        int64_t a = (int64_t)tri.Y[i] - tri.Y[j], b = (int64_t)tri.X[j] - tri.X[i];
+        bool topLeft = a > 0 || (a == 0 && b > 0);
+        int64_t K = a * tri.X[i] + b * tri.Y[i] + (topLeft ? 0 : 1);
+        A[k] = a;
+        B[k] = b;
+        C[k] = -((-K) >> 8);   // ceil(K / 256)
+        if (a != 0 && x1 - x0 >= 24) {
+            double inv = 1.0 / (double)a;
+            cross[k] = (double)C[k] * inv;
+            crossStep[k] = -(double)b * inv;
+        }
+        offLo[k] = (a < 0 ? a * 7 : 0) + (b < 0 ? b * 7 : 0);
+        offHi[k] = (a > 0 ? a * 7 : 0) + (b > 0 ? b * 7 : 0);
+    }
+    const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const RPlane pd = tri.d;
+    // The colour planes scaled once to 255 c + 0.5, saving the scaling at every pixel.
+    RPlane pc[3];
+    for (int k = 0; k < 3; ++k)
+        pc[k] = RPlane{tri.c[k].base * 255.0f + 0.5f, tri.c[k].dx * 255.0f, tri.c[k].dy * 255.0f};
+    const RPlane pr = pc[0], pg = pc[1], pb = pc[2];
+    const RVi laneA[3] = {(int32_t)A[0] * iota, (int32_t)A[1] * iota, (int32_t)A[2] * iota};
+    for (int32_t by = y0 & ~7; by <= y1; by += 8) {
+        int32_t ry0 = by > y0 ? by : y0, ry1 = by + 7 < y1 ? by + 7 : y1;
+        // The reach of rows ry0..ry1, a pixel wider each side for rounding.
+        double lo = x0, hi = x1;
+        for (int k = 0; k < 3 && x1 - x0 >= 24; ++k) {
+            double c0 = cross[k] + crossStep[k] * ry0, c1 = cross[k] + crossStep[k] * ry1;
+            if (A[k] > 0) {
+                double m = c0 < c1 ? c0 : c1;
+                lo = m > lo ? m : lo;
+            } else if (A[k] < 0) {
+                double m = c0 > c1 ? c0 : c1;
+                hi = m < hi ? m : hi;
+            }
+        }
+        if (!(lo <= hi + 2.0))
+            continue;
+        int32_t xa = (int32_t)lo - 1, xb = (int32_t)hi + 1;   // lo, hi are past x0 - 2 >= -2
+        xa = xa > x0 ? xa : x0;
+        xb = xb < x1 ? xb : x1;
+        // Edge values at the first block's corner, and from a block's corner to its first row.
+        int64_t f[3], down[3];
+        for (int k = 0; k < 3; ++k) {
+            f[k] = A[k] * (xa & ~7) + B[k] * by - C[k] - 8 * A[k];
+            down[k] = B[k] * (ry0 - by);
+        }
+        for (int32_t bx = xa & ~7; bx <= xb; bx += 8) {
+            // Classify the edges over the block; only those crossing it are tested per pixel.
+            RVi e[3];
+            int32_t stepB[3];
+            bool out = false;
+            for (int k = 0; k < 3; ++k) {
+                f[k] += 8 * A[k];
+                out = out || f[k] + offHi[k] < 0;
+                // Crossing: every value in the block lies between the two, which fits 32 bits.
+                int32_t crossing = f[k] + offLo[k] < 0 ? -1 : 0;
+                e[k] = ((int32_t)(f[k] + down[k]) + laneA[k]) & crossing;
+                stepB[k] = (int32_t)B[k] & crossing;
+            }
+            if (out)
+                continue;
+            if (bx + 8 > t.w) {
+                // The block runs past the end of the row: pixel by pixel.
+                int32_t xe = t.x1 - 1 < bx + 7 ? t.x1 - 1 : bx + 7;
+                for (int32_t y = ry0; y <= ry1; ++y)
+                    for (int32_t x = bx > t.x0 ? bx : t.x0; x <= xe; ++x)
+                        if (A[0] * x + B[0] * y >= C[0] && A[1] * x + B[1] * y >= C[1] &&
+                            A[2] * x + B[2] * y >= C[2])
+                            RsPixel(t, tri, x, y);
+                continue;
+            }
+            float* zb = nullptr;
+            if (t.zmin) {
+                // Skip the block when the triangle cannot come nearer anywhere in it than what
+                // it holds (with room for the rounding of the pixels' own depths).
+                zb = t.zmin + (size_t)(by >> 3) * ((t.w + 7) >> 3) + (size_t)(bx >> 3);
+                float a = pd.dx * ((float)bx - tri.x0), b = pd.dy * ((float)by - tri.y0);
+                float ax = pd.dx * 7.0f, by7 = pd.dy * 7.0f;
+                float top = pd.base + a + b + (ax > 0.0f ? ax : 0.0f) + (by7 > 0.0f ? by7 : 0.0f);
+                float slack = 1e-5f * (std::fabs(pd.base) + std::fabs(a) + std::fabs(b) + std::fabs(ax) +
+                                       std::fabs(by7));
+                if (top + slack <= *zb)
+                    continue;
+            }
+            bool wrote = false;
+            RVi xs = bx + iota;
+            RVi lanes = (xs >= t.x0) & (xs < t.x1);
+            RVf fx = __builtin_convertvector(xs, RVf) - tri.x0;
+            RVf dRow = pd.base + pd.dx * fx;
+            RVf rRow = pr.base + pr.dx * fx, gRow = pg.base + pg.dx * fx, bRow = pb.base + pb.dx * fx;
+            RVi e0 = e[0], e1 = e[1], e2 = e[2];
+            for (int32_t y = ry0; y <= ry1; ++y) {
+                RVi m = lanes & ((e0 | e1 | e2) >= 0);
+                e0 += stepB[0];
+                e1 += stepB[1];
+                e2 += stepB[2];
+                if (!RsAny(m))
+                    continue;
+                float fy = (float)y - tri.y0;
+                size_t i = (size_t)y * t.w + (size_t)bx;
+                RVf z = RsLoadF(t.depth + i);
+                RVf d = dRow + pd.dy * fy;
+                m &= d > z;
+                if (!RsAny(m))
+                    continue;
+                RVi c = RsChannelScaled(rRow + pr.dy * fy) << 16 | RsChannelScaled(gRow + pg.dy * fy) << 8 |
+                        RsChannelScaled(bRow + pb.dy * fy);
+                RVi old = RsLoadI(t.color + i);
+                RVi outC = m ? c : old;
+                RVf outZ = m ? d : z;
+                std::memcpy(t.color + i, &outC, sizeof outC);
+                std::memcpy(t.depth + i, &outZ, sizeof outZ);
+                wrote = true;
+            }
+            if (wrote && zb) {
+                // Depths only come nearer, so the block's farthest is worked out afresh.
+                int32_t rows = t.h - by < 8 ? t.h - by : 8;
+                RVf low = RsLoadF(t.depth + (size_t)by * t.w + (size_t)bx);
+                for (int32_t r = 1; r < rows; ++r) {
+                    RVf v = RsLoadF(t.depth + (size_t)(by + r) * t.w + (size_t)bx);
+                    low = v < low ? v : low;
+                }
+                float z = low[0];
+                for (int k = 1; k < 8; ++k)
+                    z = low[k] < z ? low[k] : z;
+                *zb = z;
+            }
+        }
+    }
+}

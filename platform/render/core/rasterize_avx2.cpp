@@ -1,0 +1,33 @@
+// The block kernel built for processors with AVX2: eight pixels in one register. Chosen at run
+// time; the results are those of the baseline build, bit for bit (no fused multiply-add).
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#pragma GCC target("avx2")
+#define RS_HAVE_AVX2_BUILD 1
+#endif
+
+#include "rasterize.h"
+
+#ifdef RS_HAVE_AVX2_BUILD
+#define RS_FILL_OPAQUE rsFillOpaqueAvx2
+#define RS_AVX2_BUILD 1
+#include "rasterblock.h"
+
+bool rsHaveAvx2()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();   // also when called before the library's constructors ran
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#else
+void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
+}
+
+bool rsHaveAvx2()
+{
+    return false;
+}
+#endif

@@ -1,0 +1,297 @@
+// Drawing with worker threads and screen tiles gives the picture one thread gives, bit for bit;
+// the block kernel covers exactly the pixels the fill rule says, whichever instruction set.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include "rasterize.h"
+#include "render_fixture.h"
+
+namespace {
+
+// A scene of every kind of primitive: smooth and flat lit meshes, a textured quad, a
+// half-transparent one, wire frame and points, and a floor that runs behind the camera.
+RScene* MixedScene()
+{
+    RScene* scene = RenderSceneCreate();
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int part = 0; part < 12; ++part) {
+        RMat* m = RenderMaterialCreate();
+        RenderMaterialColorSet(m, 0.5f + 0.4f * u(rng), 0.5f + 0.4f * u(rng), 0.5f + 0.4f * u(rng));
+        RenderMaterialSurfaceSet(m, 0.3f, 0.7f, part % 3 == 0 ? 0.4f : 0.0f);
+        RenderMaterialShadingSet(m, part % 2 ? RSHADE_SMOOTH : RSHADE_FLAT);
+        if (part == 5)
+            RenderMaterialGeometrySet(m, RGEOM_WIREFRAME);
+        if (part == 7)
+            RenderMaterialGeometrySet(m, RGEOM_POINTS);
+        if (part == 9)
+            RenderMaterialOpacitySet(m, 0.5f);
+        // A bumpy sheet of 20 x 20 quads.
+        const int n = 20;
+        RClump* c = RenderClumpCreate((n + 1) * (n + 1), n * n);
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                RenderClumpVertexAdd(c, -0.6f + 1.2f * i / n, -0.6f + 1.2f * j / n, 0.15f * u(rng));
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                int32_t a = 1 + j * (n + 1) + i, idx[4] = {a, a + 1, a + n + 2, a + n + 1};
+                RenderClumpPolygonAdd(c, (i + j) % 3 ? 4 : 3, idx);
+            }
+        RenderClumpForAllPolygons(c, RenderPolygonMaterialSet, m);
+        RenderMaterialRelease(m);
+        Rotate(c, u(rng), u(rng), u(rng), 180 * u(rng), RCOMBINE_REPLACE);
+        Translate(c, 1.5f * u(rng), 1.0f * u(rng), -1.0f * std::fabs(u(rng)), RCOMBINE_AFTER);
+        RenderSceneClumpAdd(scene, c);
+    }
+    RRas* checker = rcRasterNew(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int k = 0; k < 3; ++k)
+                RenderRasterLock(checker)[y * RenderRasterStrideGet(checker) + 3 * x + k] =
+                    (uint8_t)(((x + y) % 2) ? 220 : 40 + 60 * k);
+    RTex* tex = RenderTextureCreate(checker);
+    RMat* floor = MakeFlatColour(1, 1, 1);
+    RenderMaterialTextureSet(floor, tex);
+    RenderMaterialTextureModeAdd(floor, RTEXMODE_BILINEAR);
+    RenderTextureDestroy(tex);
+    RVec corners[4] = {{-4, -1, 4}, {4, -1, 4}, {4, -1, -6}, {-4, -1, -6}};
+    const float uv[8] = {0, 0, 6, 0, 6, 8, 0, 8};
+    RenderSceneClumpAdd(scene, MakeQuad(corners, uv, floor));
+    RenderMaterialRelease(floor);
+    RVec dir{0.3f, -0.8f, -0.5f}, pos{1.0f, 1.5f, 1.0f};
+    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &dir, 0.7f));
+    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_POINT, &pos, 0.6f));
+    return scene;
+}
+
+// A camera whose size is no multiple of the tile or of the kernel's blocks.
+RCam* MixedCamera()
+{
+    RCam* cam = RenderCameraCreate(301, 203);
+    RVec pos{0.2f, 0.4f, 2.2f}, target{0, -0.2f, 0}, up{0, 1, 0};
+    RenderCameraPositionSet(cam, &pos);
+    RenderCameraLookAt(cam, &target);
+    RenderCameraUpSet(cam, &up);
+    RenderCameraViewWindowSet(cam, 0.8f, 0.54f);
+    RenderCameraBackColorSet(cam, 0.1f, 0.2f, 0.3f);
+    return cam;
+}
+
+// Draws through one invalid rectangle, or the whole viewport when w is 0.
+std::vector<uint32_t> Draw(RScene* scene, RCam* cam, int32_t threads, int32_t x = 0, int32_t y = 0,
+                           int32_t w = 0, int32_t h = 0)
+{
+    rcThreadCountSet(threads);
+    RenderCameraBegin(cam, nullptr);
+    if (w > 0)
+        RenderCameraRectInvalidate(cam, x, y, w, h);
+    else
+        RenderCameraViewportInvalidate(cam);
+    RenderCameraViewportClear(cam);
+    RenderSceneDraw(scene);
+    RenderCameraEnd(cam);
+    std::vector<uint32_t> out = Pixels(cam);
+    out.insert(out.end(), reinterpret_cast<const uint32_t*>(cam->depth.data()),
+               reinterpret_cast<const uint32_t*>(cam->depth.data() + cam->depth.size()));
+    return out;
+}
+
+class RenderThreads : public RenderTest {
+protected:
+    void TearDown() override
+    {
+        rcThreadCountSet(0);
+        RenderTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderThreads, ThreadedDrawEqualsOneThreadBitForBit)
+{
+    RScene* scene = MixedScene();
+    RCam* cam = MixedCamera();
+    std::vector<uint32_t> one = Draw(scene, cam, 1);
+    // The picture is not trivial: many colours, and the background still shows somewhere.
+    std::vector<uint32_t> colours(one.begin(), one.begin() + 301 * 203);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500);
+    for (int32_t threads : {2, 3, 8})
+        EXPECT_EQ(one, Draw(scene, cam, threads)) << threads << " threads";
+
+    // And through an invalid area that cuts tiles and blocks, over an empty picture.
+    RScene* empty = RenderSceneCreate();
+    Draw(empty, cam, 1);
+    std::vector<uint32_t> partOne = Draw(scene, cam, 1, 37, 21, 190, 150);
+    Draw(empty, cam, 1);
+    EXPECT_EQ(partOne, Draw(scene, cam, 5, 37, 21, 190, 150));
+    EXPECT_NE(one, partOne);
+}
+
+// Random triangles, many of them thin or larger than a tile, some reaching past the target.
+class KernelTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kW = 203, kH = 141;
+    std::vector<uint32_t> color = std::vector<uint32_t>((size_t)kW * kH);
+    std::vector<float> depth = std::vector<float>((size_t)kW * kH);
+    std::vector<float> zmin = std::vector<float>((size_t)((kW + 7) / 8) * ((kH + 7) / 8));
+
+    // Through the blocks' farthest depths when hiZ is set.
+    RTarget Target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool hiZ = false)
+    {
+        return RTarget{color.data(), depth.data(), kW, x0, y0, x1, y1, true, hiZ ? zmin.data() : nullptr, kH};
+    }
+    void Clear()
+    {
+        std::fill(color.begin(), color.end(), 0u);
+        std::fill(depth.begin(), depth.end(), -FLT_MAX);
+        std::fill(zmin.begin(), zmin.end(), -FLT_MAX);
+    }
+    static void Random(std::mt19937& rng, RSVert v[3])
+    {
+        std::uniform_real_distribution<float> px(-40.0f, kW + 40.0f), py(-40.0f, kH + 40.0f);
+        std::uniform_real_distribution<float> near(-6.0f, 6.0f), unit(0.0f, 1.0f);
+        bool thin = rng() % 3 == 0, small = rng() % 3 == 1;
+        for (int i = 0; i < 3; ++i) {
+            v[i] = RSVert{};
+            v[i].x = px(rng);
+            v[i].y = py(rng);
+            if ((small || thin) && i > 0) {
+                v[i].x = v[0].x + near(rng) * (thin && i == 2 ? 0.1f : 1.0f) + (thin ? 60 * unit(rng) : 0);
+                v[i].y = v[0].y + near(rng);
+            }
+            v[i].d = 0.2f + unit(rng);
+            v[i].iz = v[i].d;
+            for (int k = 0; k < 3; ++k)
+                v[i].a[k] = -0.2f + 1.4f * unit(rng);
+        }
+    }
+};
+
+// The pixels the fill rule gives a triangle: an edge function in 1/256 pixel, pixels on an
+// edge belonging to the triangle on its top or left side only.
+std::vector<bool> RuleCoverage(const RSVert v[3], int32_t w, int32_t h)
+{
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround((double)v[i].x * 256);
+        Y[i] = std::llround((double)v[i].y * 256);
+    }
+    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    std::vector<bool> in((size_t)w * h, false);
+    if (area == 0)
+        return in;
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            bool inside = true;
+            for (int k = 0; k < 3; ++k) {
+                int i = (k + 1) % 3, j = (k + 2) % 3;
+                int64_t a = Y[i] - Y[j], b = X[j] - X[i];
+                bool topLeft = a > 0 || (a == 0 && b > 0);
+                int64_t e = b * (y * 256 - Y[i]) + a * (x * 256 - X[i]) - (topLeft ? 0 : 1);
+                inside = inside && e >= 0;
+            }
+            in[(size_t)y * w + x] = inside;
+        }
+    return in;
+}
+
+TEST_F(KernelTest, CoversExactlyThePixelsOfTheFillRule)
+{
+    std::mt19937 rng(5);
+    RShade shade{nullptr, false, 1.0f};
+    int covered = 0;
+    for (int n = 0; n < 300; ++n) {
+        RSVert v[3];
+        Random(rng, v);
+        // A scissor that cuts some triangles.
+        int32_t sx0 = (int32_t)(rng() % 20), sy0 = (int32_t)(rng() % 20);
+        RTarget t = Target(sx0, sy0, kW - (int32_t)(rng() % 20), kH - (int32_t)(rng() % 20));
+        Clear();
+        RTri tri;
+        RTriTex tex;
+        if (rsTriSetup(t, v[0], v[1], v[2], shade, tri, &tex))
+            rsTriDraw(t, tri);
+        std::vector<bool> rule = RuleCoverage(v, kW, kH);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                size_t i = (size_t)y * kW + x;
+                bool expect = rule[i] && x >= t.x0 && x < t.x1 && y >= t.y0 && y < t.y1;
+                ASSERT_EQ(expect, depth[i] != -FLT_MAX) << "triangle " << n << " pixel " << x << ", " << y;
+                covered += expect;
+            }
+    }
+    EXPECT_GT(covered, 100000);
+}
+
+TEST_F(KernelTest, TilesAndInstructionSetsGiveTheSamePixels)
+{
+    std::mt19937 rng(9);
+    RShade shade{nullptr, false, 1.0f};
+    std::vector<RTri> tris(400);
+    std::vector<RTriTex> texs(tris.size());
+    RTarget whole = Target(0, 0, kW, kH);
+    size_t n = 0;
+    while (n < tris.size()) {
+        RSVert v[3];
+        Random(rng, v);
+        n += rsTriSetup(whole, v[0], v[1], v[2], shade, tris[n], &texs[n]) ? 1 : 0;
+    }
+
+    // All at once through the whole target, every block tried.
+    Clear();
+    for (const RTri& tri : tris)
+        rsTriDraw(whole, tri);
+    std::vector<uint32_t> onceColor = color;
+    std::vector<float> onceDepth = depth;
+
+    // Tile by tile, 64 pixels and 24 pixels (not a multiple of the blocks), skipping the blocks
+    // a triangle cannot come nearer in, or not.
+    for (int32_t tile : {64, 24})
+        for (bool hiZ : {false, true}) {
+            Clear();
+            for (int32_t ty = 0; ty < kH; ty += tile)
+                for (int32_t tx = 0; tx < kW; tx += tile) {
+                    RTarget t = Target(tx, ty, std::min(tx + tile, kW), std::min(ty + tile, kH), hiZ);
+                    for (const RTri& tri : tris)
+                        rsTriDraw(t, tri);
+                }
+            EXPECT_EQ(onceColor, color) << "tiles of " << tile << (hiZ ? ", blocks skipped" : "");
+            EXPECT_EQ(0, std::memcmp(onceDepth.data(), depth.data(), depth.size() * sizeof(float)));
+        }
+    // The blocks' depths were kept: every one is a bound no pixel of its block is farther than.
+    int kept = 0;
+    for (int32_t by = 0; by < (kH + 7) / 8; ++by)
+        for (int32_t bx = 0; bx < kW / 8; ++bx) {
+            float z = zmin[(size_t)by * ((kW + 7) / 8) + bx];
+            kept += z > -FLT_MAX;
+            for (int32_t y = by * 8; y < std::min(by * 8 + 8, kH); ++y)
+                for (int32_t x = bx * 8; x < bx * 8 + 8; ++x)
+                    ASSERT_LE(z, depth[(size_t)y * kW + x]);
+        }
+    EXPECT_GT(kept, 50);
+
+    // The kernels built for the baseline processor and for AVX2 agree.
+    for (int kernel = 0; kernel < (rsHaveAvx2() ? 2 : 1); ++kernel) {
+        Clear();
+        for (const RTri& tri : tris) {
+            int32_t x0 = std::max(tri.bx0, 0), x1 = std::min(tri.bx1, kW - 1);
+            int32_t y0 = std::max(tri.by0, 0), y1 = std::min(tri.by1, kH - 1);
+            if (kernel == 0)
+                rsFillOpaqueSse(whole, tri, x0, y0, x1, y1);
+            else
+                rsFillOpaqueAvx2(whole, tri, x0, y0, x1, y1);
+        }
+        EXPECT_EQ(onceColor, color) << (kernel ? "AVX2" : "baseline");
+    }
+    int drawn = 0;
+    for (uint32_t c : onceColor)
+        drawn += c != 0;
+    EXPECT_GT(drawn, kW * kH / 2);
+}
