@@ -12,12 +12,14 @@
 #include "kvtypes.h"
 #include "baselib.h"
 #include "anyfile.h"
+#include "render.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 struct Engine;
+struct EPropView;
 typedef struct RFile RFile;
 typedef struct RPartDef RPartDef;
 typedef struct RNodeDef RNodeDef;
@@ -202,6 +204,114 @@ typedef struct RInstInit {
     } source;
     RPartState      state;
 } RInstInit;
+
+/* ---- Render data ------------------------------------------------------------------------
+   The rendering objects of a part definition or instance, one record by part kind (none for
+   documents and kinds 5, 8 and 13). The engine fills the handles of instance-tree parts when
+   it builds them; the reader fills those of definitions. A record made as a copy of another
+   (an instance-tree twin of its definition) borrows some of that record's handles: the
+   lent... fields remember them, and they stay the lender's to free. Everything else in a
+   record, whoever put it there, is freed with the record. */
+
+enum { RIMAGE_NONE = -1, RIMAGE_JPEG = 512, RIMAGE_BMP = 1024 };
+#define RGDI_UNSET ((HGDIOBJ)(intptr_t)-1)
+enum { RTEXTURE_KEEP_BYTES = 0x04 };    /* RCreateTexture: keep the picture's bytes */
+
+typedef struct RPictureRender {         /* kind 1 */
+    int32_t  format;                    /* RIMAGE_... */
+    UStr     name;                      /* image file name */
+    int32_t  size;                      /* of the kept picture bytes */
+    uint8_t* bytes;                     /* the picture as stored, for the writer (C heap) */
+    RTex*    texture;
+    HGDIOBJ  gdi;                       /* RGDI_UNSET at creation, 0 none */
+    UStr     lentName;
+    uint8_t* lentBytes;
+    RTex*    lentTexture;
+    HGDIOBJ  lentGdi;
+} RPictureRender;
+
+typedef struct RMaterialRender {        /* kind 2 */
+    RMat* material;
+    RMat* lentMaterial;
+} RMaterialRender;
+
+typedef struct RLightRender {           /* kind 3; a twin's are always its own duplicates */
+    RLight* light;
+    RClump* marker;
+} RLightRender;
+
+typedef struct RPart3dRender {          /* kind 4 */
+    LList*  list;                       /* filled by the engine */
+    UStr    name;                       /* stored model's name */
+    RClump* clump;
+    int32_t size;                       /* of the stored model's bytes */
+    void*   block;                      /* the stored model's bytes (C heap) */
+    LList*  lentList;
+    UStr    lentName;
+    RClump* lentClump;
+    void*   lentBlock;
+} RPart3dRender;
+
+typedef struct RBackgroundRender {      /* kind 6 */
+    UStr  name;                         /* image file name in the "Images" folder */
+    RRas* raster;
+    UStr  lentName;
+    RRas* lentRaster;
+} RBackgroundRender;
+
+typedef struct RSceneRender {           /* kind 14; a scene owns what is in it */
+    RScene* scene;
+    RClump* grid;
+} RSceneRender;
+
+typedef struct RViewRender {            /* kind 16 */
+    RCam*              camera;
+    struct EPropView*  view;            /* the engine's copy of the view record (C heap) */
+} RViewRender;
+
+/* ---- Descriptors of instances and definitions to make ----------------------------------- */
+
+/* What to instantiate: a definition, by file and identifier, with the property record the
+   new part is to have and, nested, what to put on it (a material on a 3D part, a picture on
+   a material). */
+typedef struct InstSrc {
+    PartKind        kind;
+    UStr            fileName;           /* or null */
+    SummaryID       fileID;
+    SummaryID       defID;
+    uint8_t*        props;              /* property record of the kind */
+    struct InstSrc* nested;             /* owned */
+    RawSummary*     summary;            /* name and info of the new instance */
+} InstSrc;
+
+/* Where an instance goes: a definition of a file (kind -1: the file itself). */
+typedef struct InstDst {
+    PartKind  kind;
+    UStr      fileName;
+    SummaryID fileID;
+    SummaryID defID;
+} InstDst;
+
+/* A new definition to make. The caller fills prefix with the path from the file's
+   declaration table to the new definition's base node (its declaration slot, then 0). */
+typedef struct DefSrc {
+    PartKind    kind;
+    UStr        fileName;
+    SummaryID   fileID;
+    uint8_t*    props;
+    InstSrc*    nested;
+    RawSummary* summary;
+    uint16_t*   prefix;                 /* RINSTPATH_MAX steps */
+    int32_t     prefixLength;
+} DefSrc;
+
+/* InstCrack flags. */
+enum {
+    INSTCRACK_FROM_TWIN = 0x1,          /* the record (and flag 8's search) from the twin */
+    INSTCRACK_OWN = 0x2,                /* flag 4 searches the instance's own contents */
+    INSTCRACK_NESTED = 0x4,             /* crack the carried material or picture too */
+    INSTCRACK_NESTED_SIDE = 0x8         /* the same, searching by flag 1 */
+};
 
 /* ---- Runtime file, file table and imports ---------------------------------------------- */
 
@@ -406,6 +516,98 @@ ResultCode RInstInitCompile(RFile* file, RInstInit* init);
 ResultCode RInstInitLink(uint8_t* block, int32_t blockSize, RInstInit* init);
 ResultCode RInstInitCompress(RFile* file, RInstInit* init);
 ResultCode RDeclInstInitCompress(RFile* file, void* decl);
+
+/* ---- Part definitions, part instances and render data -------------------------------------- */
+
+ResultCode RPartInstInit(RFile* file, RPartInst* inst);
+ResultCode RPartRenderInit(void* part);
+ResultCode RPartRenderCopy(RPartInst* inst, void* source);
+/* A picture of format RIMAGE_JPEG or RIMAGE_BMP, size bytes at the file's position, made
+   into the picture definition's texture; the file is left at the picture's end. */
+ResultCode RCreateTexture(FileT* file, int32_t size, RPartDef* def, int32_t format, int32_t flags);
+
+/* ---- Declaring and compiling ------------------------------------------------------------ */
+
+ResultCode RFileDeclsInit(RFile* file);
+ResultCode RDeclContentsInit(RFile* file, void* decl);
+ResultCode RFileCompile(RFile* file);
+/* owner: the definition whose flat block is laid out; container: whose contents are walked. */
+ResultCode RDeclContentsCompile(RFile* file, void* owner, void* container);
+ResultCode RDeclContentsRecompile(RFile* file, void* owner, void* container);
+ResultCode RNodeInstCompile(RFile* file, void* owner, RNodeInst* node);
+ResultCode RNodeInstConstructors(void* owner, void* node);
+ResultCode RPartInstCompile(RFile* file, void* owner, RPartInst* part);
+
+/* ---- Instance making and descriptors ------------------------------------------------------- */
+
+InstSrc*   InstSrcNew(PartKind kind);
+ResultCode InstSrcInit(InstSrc* src, UStr fileName, const SummaryID* fileID, const SummaryID* defID,
+                       InstSrc* nested, const RawSummary* raw);
+ResultCode InstSrcDel(InstSrc* src);
+ResultCode InstSrcAdd(InstSrc* src, InstSrc* nested);
+ResultCode InstSrcSub(InstSrc* src);
+InstDst*   InstDstNew(PartKind kind);
+ResultCode InstDstInit(InstDst* dst, UStr fileName, const SummaryID* fileID, const SummaryID* defID);
+ResultCode InstDstDel(InstDst* dst);
+DefSrc*    DefSrcNew(PartKind kind);
+ResultCode DefSrcDel(DefSrc* src);
+ResultCode DefMake(DefSrc* src, RPartDef** def);
+ResultCode InstMake(InstDst* dst, InstSrc* src, RPartInst** inst);
+/* path holds RINSTPATH_MAX steps; depth is where the new child's step goes. */
+ResultCode InstMakeNested(RFile* file, RPartInst* parent, InstSrc* src, uint16_t* path, int32_t depth,
+                          RPartInst** inst);
+ResultCode InstInitsCreateFromProps(const void* block, const void* base, void* obj, const uint16_t* prefix,
+                                    int32_t n);
+ResultCode InstCrack(RFile* file, RPartInst* inst, InstDst* dst, InstSrc* src, int32_t flags);
+ResultCode InstCopy(RFile* file, RPartInst* inst);
+ResultCode InstPatch(InstDst* dst, RPartInst* inst, RPartInst** out);
+ResultCode InstAdd(InstDst* dst, RPartInst* inst);
+ResultCode InstSub(InstDst* dst, RPartInst* inst);
+ResultCode InstMove(InstDst* dst, int32_t flag);
+ResultCode InstCut(InstDst* dst, int32_t flag);
+ResultCode InstPaste(InstDst* dst);
+ResultCode InstDup(RPartInst* copy, const RPartInst* src);
+
+/* ---- Documents and instance-tree propagation -------------------------------------------------
+   Found objects are appended to a heap array (C runtime heap) that grows by one entry per
+   find; the caller sets the count to 0 first and frees the array. */
+
+ResultCode RFileDocDefsGet(RFile* file, RPartDef*** list, int32_t* count);
+ResultCode RFileSceneInstsGet(RFile* file, RPartInst*** list, int32_t* count);
+ResultCode RFileDocDefsWithSceneFind(RFile* file, RPartDef* scene, RPartDef*** list, int32_t* count);
+ResultCode RPartDocDefsWithSceneFind(RPartDef* scene, RPartDef*** list, int32_t* count);
+ResultCode RPartDocInstsOfDefsFind(RPartDef** docs, int32_t n, RPartInst*** list, int32_t* count);
+ResultCode RPartSceneInstInDocInstFind(RPartDef* scene, RPartInst** docs, int32_t n, RPartInst*** list,
+                                       int32_t* count);
+ResultCode RPartInstCreateAdd(RPartInst* parent, RPartInst* part, RPartInst** twin);
+/* The twin of a part just added to a scene definition, made under parent (and handed out)
+   and under the matching parent of every other instance tree that shows the scene, where it
+   is built at once. */
+ResultCode RPartInstsLTCreateAdd(RPartDef* scene, RPartInst* parent, RPartInst* part, RPartInst** twin);
+ResultCode RPartLTInstFindLastLTInst(RPartInst* twin, PartKind kind, RPartInst** found, int32_t* fromDef);
+ResultCode RPartDefDocDataRealloc(RFile* file, RPartInst* inst, RPartDef* def);
+ResultCode RFileDocDefsRelink(RFile* file, RPartDef** scenes, int32_t n);
+ResultCode RPartDefDocRelinkRebuild(RFile* file, RPartDef* doc, RPartDef** scenes, int32_t n);
+ResultCode RFileDocDefsRebuild(RFile* file, RPartDef* scene, RPartInst* part, int32_t flag, RPartInst* parent);
+ResultCode RPartDefDocRebuild(RFile* file, RPartDef* doc, RPartDef* scene, RPartInst* part, int32_t flag,
+                              RPartInst* parent);
+
+/* ---- Linking and relinking instance trees -------------------------------------------------- */
+
+ResultCode RFileLink(RFile* file);
+ResultCode RDeclContentsLink(RFile* file, RFile* defFile, void* container, RPartInst* parent, RPartInst* owner);
+ResultCode RPartInstLink(RFile* file, RFile* defFile, RPartInst* inst, RFile* file2, RPartDef* def,
+                         RPartInst* parent, RPartInst* owner, RPartInst* twin);
+ResultCode RDeclContentsRelink(RFile* file, void* container, RPartInst* parent, RPartInst* owner);
+ResultCode RPartInstRelink(RFile* file, RPartInst* inst, RFile* file2, RPartDef* def, RPartInst* parent,
+                           RPartInst* owner, RPartInst* twin);
+ResultCode RPartInstTwinInit(RPartInst* inst, RPartDef* def, RPartInst* parent, RPartInst* twin);
+ResultCode RPartInstDocInit(RFile* file, RPartInst* inst, RPartDef* def, int32_t slot);
+
+/* ---- Compressing before saving ---------------------------------------------------------------- */
+
+ResultCode RFileCompress(RFile* file);
+ResultCode RDeclCompress(void* obj);
 
 #ifdef __cplusplus
 }

@@ -34,6 +34,38 @@ ResultCode ESWorldTreeDestroy(int32_t openFileIndex);
 UStr ESummaryNameGet(RFile* file, RPartInst* inst);
 UStr EdFileSummaryNameGet(RFile* file);
 
+/* The name or info an instance shows, rebuilt into *text (its type taken from the string). */
+ResultCode ENameFromSummaryBasic(RFile* file, RPartInst* inst, UStr* text);
+ResultCode EInfoFromSummaryBasic(RFile* file, RPartInst* inst, UStr* text);
+
+/* ---- Engine clipboard --------------------------------------------------------------------
+   Items of copied parts, oldest first, in the engine record's list. All but the list's New
+   and Del work on the started engine's record and answer 1 without it. */
+typedef struct EClipBoardItem {
+    PartKind kind;
+    InstSrc* source;                /* owned; null for kinds other than 1, 2, 3, 4, 6 and 16 */
+} EClipBoardItem;
+
+LList*          ELClipBoardNew(Engine* engine);
+ResultCode      ELClipBoardDel(Engine* engine);
+ResultCode      ELClipBoardClear(void);
+ResultCode      ELClipBoardQueryEmpty(int32_t* empty);
+/* The source is kept only for the kinds above; another stays the caller's. */
+EClipBoardItem* EClipBoardItemNew(PartKind kind, InstSrc* source);
+ResultCode      EClipBoardItemDel(EClipBoardItem* item);
+ResultCode      EClipBoardItemAdd(EClipBoardItem* item);
+ResultCode      EClipBoardItemSub(LListItem* position, EClipBoardItem** item);
+
+/* ---- What the runtime calls back while it changes files and instance trees -------------- */
+ResultCode EViewMapCompress(RFile* file);       /* before the file's tables are packed */
+/* Stores on the parent the assignment of a nested instance's record (path of depth steps). */
+ResultCode EdInstInitAssignPropsCreate(RPartInst* parent, RPartInst* nested, uint16_t* path, int32_t depth);
+/* Builds the render objects of a twin just added to an instance tree. */
+ResultCode EBuildPart(RPartInst* inst);
+ResultCode EBuildDeclLight(RPartInst* scene, RPartInst* light);
+ResultCode EBuildDecl3d(RPartInst* scene, RPartInst* part);
+ResultCode EBuildInsertedView(RFile* file, RPartInst* scene, RPartInst* view);
+
 /* A view resolved from its view index into the caller's zeroed storage; owns nothing. */
 typedef struct EViewRef {
     RFile*     file;                /* document file */

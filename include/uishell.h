@@ -18,6 +18,7 @@ ResultCode SEProgressBarTextSet(const char* text1, const char* text2);
 ResultCode SEProgressBarValueSet(uint16_t value);
 ResultCode SEProgressBarValueIncr(uint16_t step);
 int32_t    SEProgressBarValueGet(void);
+ResultCode SEProgressBarValueReset(void);
 
 /* Error box: the message of the code, the file name when given, the code. */
 ResultCode SEReportError(ResultCode code, UStr fileName);

@@ -217,20 +217,27 @@ extern "C" ResultCode RInstInitCompile(RFile* file, RInstInit* init)
         return RC_FAIL;
     if (init->state == PARTSTATE_GONE)
         return RC_OK;
+    // A path that no longer compiles leaves no stale place behind to be applied.
+    init->targetOffset = init->targetSize = -1;
+    if (init->sourceKind == RINSTSRC_COPY)
+        init->sourceOffset = init->sourceSize = -1;
     int32_t offset = -1, size = -1;
     ResultCode rc = PathCompile(file, &init->target, &offset, &size);
     if (rc != RC_OK && rc != RC_FOUND_BY_ID)
         return rc;
+    if (init->sourceKind == RINSTSRC_COPY) {
+        int32_t from = -1, fromSize = -1;
+        ResultCode src = PathCompile(file, &init->source.copy.path, &from, &fromSize);
+        if (src != RC_OK && src != RC_FOUND_BY_ID)
+            return src;
+        init->sourceOffset = from;
+        init->sourceSize = fromSize;
+        if (rc == RC_OK)
+            rc = src;
+    }
     init->targetOffset = offset;
     init->targetSize = size;
-    if (init->sourceKind != RINSTSRC_COPY)
-        return rc;
-    ResultCode src = PathCompile(file, &init->source.copy.path, &offset, &size);
-    if (src != RC_OK && src != RC_FOUND_BY_ID)
-        return src;
-    init->sourceOffset = offset;
-    init->sourceSize = size;
-    return rc != RC_OK ? rc : src;
+    return rc;
 }
 
 extern "C" ResultCode RInstInitLink(uint8_t* block, int32_t blockSize, RInstInit* init)

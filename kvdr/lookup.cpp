@@ -295,3 +295,16 @@ extern "C" ResultCode RDefNotFoundErrorReport(RFile* file, RFile* defFile, void*
     SEReportError(9, UStrMake(message, sizeof message, '1', text));
     return RC_OK;
 }
+
+ResultCode RPartDefResolve(RFile* file, void* inst, RFile** defFile, RPartDef** def)
+{
+    void* found = nullptr;
+    *def = nullptr;
+    ResultCode rc = RDefFromInst(file, inst, defFile, &found);
+    if (rc != RC_OK && rc != RC_FOUND_BY_ID)
+        return rc;
+    if (RDeclCode(found) != DECL_PART_DEF)
+        return RC_FAIL;
+    *def = static_cast<RPartDef*>(found);
+    return RC_OK;
+}

@@ -367,7 +367,7 @@ ResultCode EventLikeInstDel(REventInst* e)
 void PartInstOwnBlockFree(RPartInst* p)
 {
     if (p->kind == PART_DOCUMENT && !p->parent && p->dataLoc != -1 && p->dataLoc != 0)
-        RMemFree(reinterpret_cast<void*>(p->dataLoc));
+        RDocBlockFree(reinterpret_cast<void*>(p->dataLoc));
     p->dataLoc = -1;
 }
 
@@ -675,11 +675,20 @@ extern "C" ResultCode RDeclTableRenderDel(LHTable* table, int32_t progress)
         return RC_FAIL;
     ProgressMove bar(progress, LHTableNumItems(table));
     ResultCode rc = RC_OK;
+    // Definitions go first: a catalog's instance-tree scenes hold the clumps of its
+    // definitions, and a scene destroys what is still in it.
+    for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
+        void* obj = LHTableItemGet(table, slot);
+        if (RDeclCode(obj) == DECL_PART_DEF) {
+            rc = RFirst(rc, RPartDefRenderDel(static_cast<RPartDef*>(obj)));
+            bar.Step();
+        }
+    }
     for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
         void* obj = LHTableItemGet(table, slot);
         if (RDeclCode(obj) == DECL_PART_DEF)
-            rc = RFirst(rc, RPartDefRenderDel(static_cast<RPartDef*>(obj)));
-        else if (RDeclCode(obj) == DECL_PART_INST)
+            continue;
+        if (RDeclCode(obj) == DECL_PART_INST)
             rc = RFirst(rc, RPartInstRenderDel(static_cast<RPartInst*>(obj)));
         bar.Step();
     }

@@ -123,6 +123,11 @@ UStr RMemUStrText(int32_t type, const void* text)
     return Allowed() ? Remember(UStrBuildCpy(nullptr, type, text)) : nullptr;
 }
 
+UStr RMemUStrNew(int32_t type)
+{
+    return Allowed() ? Remember(UStrNew(type)) : nullptr;
+}
+
 int32_t RMemUStrDel(UStr s)
 {
     Forget(s);

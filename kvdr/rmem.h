@@ -22,6 +22,7 @@ LList*   RMemLListNew(void);
 int32_t  RMemLListDel(LList* list);
 UStr     RMemUStrCopy(UStr src);                          // a new copy, or 0
 UStr     RMemUStrText(int32_t type, const void* text);    // a new string, or 0
+UStr     RMemUStrNew(int32_t type);                       // a new empty string, or 0
 int32_t  RMemUStrDel(UStr s);
 
 extern int32_t gRMemTrack;

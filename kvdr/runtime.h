@@ -82,3 +82,42 @@ void RFileTabItemOpenSet(RFileTabItem* entry, RFile* referenced, int32_t index);
 
 // The 8-bit text of a typed string into buf (cut to size), "" for none.
 void RTextOf(UStr s, char* buf, size_t size);
+
+// A part definition or instance that counts: neither deleted nor gone.
+inline bool RPartStateLive(RPartState s)
+{
+    return s != PARTSTATE_DELETED && s != PARTSTATE_GONE;
+}
+
+// The data size and flat block words of a node, event, action or part definition; false for
+// other objects.
+bool RDefBlockRef(void* def, int32_t** size, uint8_t*** data);
+
+// The part definition of a part instance as file resolves it: 0 (also when it was found only
+// by searching), 1 when what it names is no part definition, else the lookup's failure.
+ResultCode RPartDefResolve(RFile* file, void* inst, RFile** defFile, RPartDef** def);
+
+// Appends def's flat block to owner's.
+ResultCode RDeclDataAppend(void* owner, void* def);
+
+// A document instance's own copy of its definition's block. The runtime remembers the size of
+// each block it made, so that values written into the instance tree stay inside it.
+uint8_t*   RDocBlockMake(const uint8_t* bytes, int32_t size);   // null when memory runs out
+ResultCode RDocBlockResize(uint8_t** block, int32_t size);      // 3 leaves the old block
+void       RDocBlockFree(void* block);
+int32_t    RDocBlockSize(const void* block);                    // -1 for a block not made here
+
+// The document instance above an instance-tree part (or the part itself); null for none.
+RPartInst* RDocumentOf(RPartInst* p);
+
+// Applies an initialiser to the data of an instance-tree part (a twin or a document
+// instance), inside its document's block.
+ResultCode RTreeDataApply(RPartInst* holder, RInstInit* init);
+
+// The property record of an instance-tree part, size bytes inside its document's block;
+// null when it has none or it does not fit.
+const uint8_t* RTreeRecord(RPartInst* p, int32_t size);
+
+// Deletes a twin that is not in any table, with the twins below it; the definition-side
+// instances that point at them point at nothing afterwards.
+void RTwinTreeDel(RPartInst* twin);

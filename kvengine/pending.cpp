@@ -32,7 +32,81 @@ extern "C" UStr EdFileSummaryNameGet(RFile*)
     return nullptr;
 }
 
-extern "C" ResultCode EUndoListDel(LList*)
+extern "C" ResultCode ENameFromSummaryBasic(RFile*, RPartInst*, UStr*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EInfoFromSummaryBasic(RFile*, RPartInst*, UStr*)
+{
+    return RC_FAIL;
+}
+
+// The view map, called by the runtime before it packs a file's tables.
+extern "C" ResultCode EViewMapCompress(RFile*)
+{
+    return RC_FAIL;
+}
+
+// The property editors, called by the runtime while it makes nested instances.
+extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16_t*, int32_t)
+{
+    return RC_FAIL;
+}
+
+// Building, called by the runtime for twins it adds to instance trees.
+extern "C" ResultCode EBuildPart(RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EBuildDeclLight(RPartInst*, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EBuildDecl3d(RPartInst*, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EBuildInsertedView(RFile*, RPartInst*, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+// Scene editing, called by the undo replay.
+extern "C" ResultCode EdSelListClear(EViewRef*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdSelListAdd(RPartInst*, RPartInst*, RPartInst*, RFile*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdSelListRemove(RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdInstRenderRemove(RFile*, RPartInst*, RPartInst*, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdInstRenderRestore(RFile*, RPartInst*, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdInstPropsApply(RPartInst*, RFile*, RPartInst*, void*, uint32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdModeChange(EditModeFlags, int32_t, EViewRef*)
 {
     return RC_FAIL;
 }

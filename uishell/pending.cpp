@@ -32,6 +32,11 @@ extern "C" int32_t SEProgressBarValueGet(void)
     return 0;
 }
 
+extern "C" ResultCode SEProgressBarValueReset(void)
+{
+    return RC_FAIL;
+}
+
 extern "C" ResultCode SEReportError(ResultCode, UStr)
 {
     return RC_FAIL;

@@ -107,6 +107,126 @@ extern "C" ResultCode EUndoListDel(LList* list)
     return LListDel(list);
 }
 
+extern "C" ResultCode EUndoListNew(LList** list)
+{
+    *list = LListNew();
+    ++gWorld->undoListsMade;
+    return *list ? RC_OK : RC_NOMEM;
+}
+
+// The string an instance shows: its own index in the given file, else its definition's.
+static ResultCode ShownString(RFile* file, RPartInst* inst, bool name, UStr* text)
+{
+    RFile* defFile = nullptr;
+    void* def = nullptr;
+    ResultCode rc = RDefFromInst(file, inst, &defFile, &def);
+    if (rc != RC_OK && rc != RC_FOUND_BY_ID)
+        return rc;
+    int32_t own = inst->summary ? (name ? inst->summary->nameIndex : inst->summary->infoIndex) : -1;
+    RSummary* ds = static_cast<RPartDef*>(def)->summary;
+    RFile* from = own >= 0 ? file : defFile;
+    int32_t index = own >= 0 ? own : ds ? (name ? ds->nameIndex : ds->infoIndex) : -1;
+    if (index < 0)
+        return name ? RC_FAIL : RC_OK;
+    RStringTable* t = static_cast<RStringTable*>(LListHead(from->strings)->data);
+    UStr built = UStrBuild(*text, t->strings[index]);
+    if (!built)
+        return RC_STRING;
+    *text = built;
+    return RC_OK;
+}
+
+extern "C" ResultCode ENameFromSummaryBasic(RFile* file, RPartInst* inst, UStr* text)
+{
+    return ShownString(file, inst, true, text);
+}
+
+extern "C" ResultCode EInfoFromSummaryBasic(RFile* file, RPartInst* inst, UStr* text)
+{
+    return ShownString(file, inst, false, text);
+}
+
+extern "C" ResultCode EViewMapCompress(RFile* file)
+{
+    gWorld->viewMapsCompressed.push_back(file);
+    return gWorld->viewMapResult;
+}
+
+extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst* parent, RPartInst* nested, uint16_t* path, int32_t depth)
+{
+    gWorld->assigns.push_back({parent, nested, std::vector<uint16_t>(path, path + depth)});
+    return gWorld->assignResult;
+}
+
+static ResultCode Built(PartKind kind, RPartInst* parent, RPartInst* inst)
+{
+    gWorld->builds.push_back({kind, parent, inst});
+    return gWorld->buildResult;
+}
+
+extern "C" ResultCode EBuildPart(RPartInst* inst)
+{
+    return Built(inst ? inst->kind : -1, nullptr, inst);
+}
+
+extern "C" ResultCode EBuildDeclLight(RPartInst* scene, RPartInst* light)
+{
+    return Built(PART_LIGHT, scene, light);
+}
+
+extern "C" ResultCode EBuildDecl3d(RPartInst* scene, RPartInst* part)
+{
+    return Built(PART_3D, scene, part);
+}
+
+extern "C" ResultCode EBuildInsertedView(RFile*, RPartInst* scene, RPartInst* view)
+{
+    return Built(PART_VIEW, scene, view);
+}
+
+// ---- Pictures ---------------------------------------------------------------------------
+
+extern "C" ResultCode EDIBLoad(HGLOBAL* dib, FileT* file, const char* extension)
+{
+    gWorld->dibLoads.push_back(extension);
+    uint8_t skip[64];
+    if (gWorld->dibRead > 0 && FileRead(file, skip, gWorld->dibRead) != RC_OK)
+        return RC_FILE_EOF;
+    // A 2 x 2 24-bit picture: header and two rows of 8 bytes.
+    *dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 16);
+    BITMAPINFOHEADER* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(*dib));
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = 2;
+    h->biHeight = 2;
+    h->biPlanes = 1;
+    h->biBitCount = 24;
+    GlobalUnlock(*dib);
+    return gWorld->dibLoadResult;
+}
+
+extern "C" ResultCode EBitmapCreateFromDIB(HBITMAP* bitmap, HGLOBAL dib, HDC dc)
+{
+    if (!dib || !dc)
+        return RC_FAIL;
+    *bitmap = CreateCompatibleBitmap(dc, 2, 2);
+    return *bitmap ? RC_OK : RC_FAIL;
+}
+
+extern "C" ResultCode EBitmapUpSideDown(HBITMAP*, HDC)
+{
+    ++gWorld->flips;
+    return RC_OK;
+}
+
+extern "C" ResultCode EDIBDestroy(HGLOBAL dib)
+{
+    if (dib) {
+        GlobalFree(dib);
+        ++gWorld->dibsDestroyed;
+    }
+    return RC_OK;
+}
+
 // ---- Shell ------------------------------------------------------------------------------
 
 extern "C" ResultCode SEProgressBarDisplay(void)
@@ -146,6 +266,13 @@ extern "C" ResultCode SEProgressBarValueIncr(uint16_t step)
 extern "C" int32_t SEProgressBarValueGet(void)
 {
     return gWorld->barValue;
+}
+
+extern "C" ResultCode SEProgressBarValueReset(void)
+{
+    ++gWorld->barResets;
+    gWorld->barValue = 0;
+    return gWorld->barShown ? RC_OK : RC_FAIL;
 }
 
 extern "C" ResultCode SEReportError(ResultCode code, UStr fileName)
@@ -273,4 +400,23 @@ RPartInst* TestPartInstAdd(void* decl, PartKind kind, int32_t fileTabIndex, int3
         RSummaryBasicAddToDecl(p, s);
     }
     return p;
+}
+
+RNodeDef* TestRecordDefAdd(RFile* file, SummaryID id, int32_t size, const void* bytes)
+{
+    RNodeDef* d = TestNodeDefAdd(file, id);
+    d->dataSize = size;
+    d->data = static_cast<uint8_t*>(RMemAllocZero(static_cast<size_t>(size)));
+    if (bytes)
+        memcpy(d->data, bytes, static_cast<size_t>(size));
+    return d;
+}
+
+RNodeInst* TestNodeInstAdd(void* decl, int32_t defIndex, int32_t fileTabIndex)
+{
+    RNodeInst* n = RNodeInstNew();
+    n->defIndex = defIndex;
+    n->fileTabIndex = fileTabIndex;
+    RNodeInstAddToDecl(decl, n);
+    return n;
 }

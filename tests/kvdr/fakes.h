@@ -33,6 +33,36 @@ struct FakeWorld {
 
     std::map<RPartInst*, UStr> partNames;   // what ESummaryNameGet answers
     int32_t undoListsDeleted = 0;
+    int32_t undoListsMade = 0;
+    int32_t barResets = 0;
+
+    // The engine's builders: {kind of the built twin, parent, twin} in call order.
+    struct Build {
+        PartKind kind;
+        RPartInst* parent;
+        RPartInst* inst;
+    };
+    std::vector<Build> builds;
+    ResultCode buildResult = RC_OK;
+
+    std::vector<RFile*> viewMapsCompressed;
+    ResultCode viewMapResult = RC_OK;
+
+    // EdInstInitAssignPropsCreate: {parent, nested, path}.
+    struct Assign {
+        RPartInst* parent;
+        RPartInst* nested;
+        std::vector<uint16_t> path;
+    };
+    std::vector<Assign> assigns;
+    ResultCode assignResult = RC_OK;
+
+    // Pictures: each load reads dibRead bytes and makes a 2 x 2 picture.
+    std::vector<std::string> dibLoads;
+    ResultCode dibLoadResult = RC_OK;
+    int32_t dibRead = 2;
+    int32_t dibsDestroyed = 0;
+    int32_t flips = 0;
 };
 
 FakeWorld& Fakes();
@@ -55,6 +85,12 @@ int32_t TestEntryAdd(RFile* file, FileKind kind, const char* name, SummaryID id,
 // A part instance referring to (defIndex, fileTabIndex), added to decl's contents.
 RPartInst* TestPartInstAdd(void* decl, PartKind kind, int32_t fileTabIndex, int32_t defIndex,
                            const char* name = nullptr);
+
+// A node definition as compiling leaves it: a flat block of size bytes (copied from bytes
+// when given, else zeros) and no contents.
+RNodeDef* TestRecordDefAdd(RFile* file, SummaryID id, int32_t size, const void* bytes = nullptr);
+// A node instance of declaration slot defIndex (or a BuiltinPrimitive) added to decl.
+RNodeInst* TestNodeInstAdd(void* decl, int32_t defIndex, int32_t fileTabIndex = 0);
 
 std::string Text(UStr s);
 inline SummaryID ID(uint32_t a, uint32_t b, uint32_t c) { return SummaryID{{a, b, c}}; }
