@@ -13,6 +13,7 @@
 #include "bmpwriter.h"
 #include "drawing.h"
 #include "models.h"
+#include "nativefile.h"
 #include "source.h"
 #include "tdswriter.h"
 #include "wmfwriter.h"
@@ -49,6 +50,7 @@ const Kind kKinds[] = {
     {".model", Model},
     {".draw", Drawing},
     {".wmfsrc", Metafile},
+    {".kvsrc", cg::MakeNativeFile},
 };
 
 bool EndsWith(const std::string& s, const char* tail)
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "contentgen: %s\n", e.what());
         return 1;
     }
+    cg::NativeFilesDone();
     for (int i = 1; i < argc; i += 2) {
         if (!Write(argv[i + 1], outputs[size_t(i / 2)])) {
             fprintf(stderr, "contentgen: %s: cannot be written\n", argv[i + 1]);

@@ -1,6 +1,7 @@
 #include "models.h"
 
 #include <math.h>
+#include <stdlib.h>
 #include "source.h"
 
 namespace cg {
@@ -165,7 +166,9 @@ Mesh Cylinder(const Statement& s)
     return m;
 }
 
-// Six faces of four points each, every face mapped over the whole picture.
+// Six faces, each a grid of subdiv x subdiv quads. Texture coordinates: uv=face maps every
+// face over the whole picture; uv=inch4 gives one texture unit per 4 inches (0.1016 m) of the
+// face, measured from the box's lowest corner, as tiled materials expect.
 Mesh Box(const Statement& s)
 {
     Mesh m;
@@ -184,29 +187,86 @@ Mesh Box(const Statement& s)
     else
         s.Fail("origin must be base, min or centre");
     std::string uv = s.Text("uv", "face");
-    if (uv != "face" && uv != "none")
-        s.Fail("uv must be face or none");
+    if (uv != "face" && uv != "inch4" && uv != "none")
+        s.Fail("uv must be face, inch4 or none");
+    long n = s.Integer("subdiv", 1);
+    if (n < 1 || n > 64)
+        s.Fail("subdiv must be 1 to 64");
     Vec3 inside = {static_cast<float>(lo[0] + size[0] / 2), static_cast<float>(lo[1] + size[1] / 2),
                    static_cast<float>(lo[2] + size[2] / 2)};
+    uint32_t un = static_cast<uint32_t>(n);
     // Per face: the fixed axis, its side, and the two axes that run across it.
     for (int axis = 0; axis < 3; ++axis)
         for (int side = 0; side < 2; ++side) {
             int ua = (axis + 1) % 3, va = (axis + 2) % 3;
             uint32_t first = static_cast<uint32_t>(m.points.size());
-            const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (const auto& c : corner) {
-                double p[3];
-                p[axis] = lo[axis] + side * size[axis];
-                p[ua] = lo[ua] + c[0] * size[ua];
-                p[va] = lo[va] + c[1] * size[va];
-                AddPoint(m, p[0], p[1], p[2]);
-                if (uv == "face")
-                    m.uvs.push_back({static_cast<float>(c[0]), static_cast<float>(1 - c[1])});
-            }
-            AddFace(m, first, first + 1, first + 2, inside);
-            AddFace(m, first, first + 2, first + 3, inside);
+            for (uint32_t j = 0; j <= un; ++j)
+                for (uint32_t i = 0; i <= un; ++i) {
+                    double cu = double(i) / n, cv = double(j) / n;
+                    double p[3];
+                    p[axis] = lo[axis] + side * size[axis];
+                    p[ua] = lo[ua] + cu * size[ua];
+                    p[va] = lo[va] + cv * size[va];
+                    AddPoint(m, p[0], p[1], p[2]);
+                    if (uv == "face")
+                        m.uvs.push_back({static_cast<float>(cu), static_cast<float>(1 - cv)});
+                    else if (uv == "inch4")
+                        m.uvs.push_back({static_cast<float>(cu * size[ua] / 0.1016),
+                                         static_cast<float>((1 - cv) * size[va] / 0.1016)});
+                }
+            for (uint32_t j = 0; j < un; ++j)
+                for (uint32_t i = 0; i < un; ++i) {
+                    uint32_t a = first + j * (un + 1) + i;
+                    AddFace(m, a, a + 1, a + un + 2, inside);
+                    AddFace(m, a, a + un + 2, a + un + 1, inside);
+                }
         }
     return m;
+}
+
+// A sphere about the origin from rings of points (segments=LONGITUDE x LATITUDE); the seam
+// and the poles repeat points so that uv=sphere can wrap the picture once around it.
+Mesh Sphere(const Statement& s)
+{
+    Mesh m;
+    double r = Positive(s, "radius", 0.5);
+    std::string segs = s.Text("segments", "16x8");
+    size_t x = segs.find('x');
+    long around = x == std::string::npos ? 0 : atol(segs.substr(0, x).c_str());
+    long rings = x == std::string::npos ? 0 : atol(segs.substr(x + 1).c_str());
+    if (around < 3 || around > 256 || rings < 2 || rings > 256)
+        s.Fail("segments must be AxB with A 3 to 256 and B 2 to 256");
+    std::string uv = s.Text("uv", "none");
+    if (uv != "sphere" && uv != "none")
+        s.Fail("uv must be sphere or none");
+    for (long j = 0; j <= rings; ++j)
+        for (long i = 0; i <= around; ++i) {
+            double phi = kPi * j / rings, theta = 2 * kPi * (i % around) / around;
+            AddPoint(m, r * sin(phi) * cos(theta), r * cos(phi), r * sin(phi) * sin(theta));
+            if (uv == "sphere")
+                m.uvs.push_back({static_cast<float>(double(i) / around), static_cast<float>(double(j) / rings)});
+        }
+    uint32_t row = static_cast<uint32_t>(around + 1);
+    for (uint32_t j = 0; j < static_cast<uint32_t>(rings); ++j)
+        for (uint32_t i = 0; i < static_cast<uint32_t>(around); ++i) {
+            uint32_t a = j * row + i, b = a + 1, c = a + row + 1, d = a + row;
+            if (j > 0)
+                AddFace(m, a, b, c, {0, 0, 0});
+            if (j + 1 < static_cast<uint32_t>(rings))
+                AddFace(m, a, c, d, {0, 0, 0});
+        }
+    return m;
+}
+
+// Moves every point by at=x,y,z, so that one model can hold several shapes.
+void Place(const Statement& s, Mesh& m)
+{
+    std::vector<double> at = s.Numbers("at", 3, {0, 0, 0});
+    for (Vec3& p : m.points) {
+        p.x += static_cast<float>(at[0]);
+        p.y += static_cast<float>(at[1]);
+        p.z += static_cast<float>(at[2]);
+    }
 }
 
 } // namespace
@@ -226,8 +286,11 @@ std::vector<Mesh> ReadModel(const std::string& path)
             m = Cylinder(s);
         else if (s.keyword == "box")
             m = Box(s);
+        else if (s.keyword == "sphere")
+            m = Sphere(s);
         else
             s.Fail("unknown shape");
+        Place(s, m);
         m.name = s.Text("name", "");
         if (m.name.empty())
             s.Fail("needs name=");
