@@ -141,5 +141,7 @@ function(domvra_test name)
     endif()
   endforeach()
   add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  # Every test shares the build's Wine prefix, and with it the Windows folder and its
+  # "Domvra3D.ini": tests run one at a time so that one never sees another's settings.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK domvra_wine_prefix)
 endfunction()
