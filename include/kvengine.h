@@ -323,6 +323,37 @@ enum {
     EPROPTYPE_COUNT = 29
 };
 
+/* The record type of a part kind's properties and the record's size in bytes: pictures 10
+   (36), materials 17 (204), lights 18 (64), 3D parts 20 (532), backgrounds 13 (28), scenes 26
+   (184), views 24 (420). Kinds without a record give -1 and 0. */
+static inline EPropTypeId EPropTypeOfKind(PartKind kind)
+{
+    switch (kind) {
+    case PART_PICTURE: return EPROPTYPE_TEXTURE;
+    case PART_MATERIAL: return EPROPTYPE_MATERIAL;
+    case PART_LIGHT: return EPROPTYPE_LIGHT;
+    case PART_3D: return EPROPTYPE_PART;
+    case PART_BACKGROUND: return EPROPTYPE_BACKGROUND;
+    case PART_SCENE: return EPROPTYPE_SCENE;
+    case PART_VIEW: return EPROPTYPE_VIEW;
+    default: return -1;
+    }
+}
+
+static inline int32_t EPropSizeOfKind(PartKind kind)
+{
+    switch (kind) {
+    case PART_PICTURE: return (int32_t)sizeof(EPropTexture);
+    case PART_MATERIAL: return (int32_t)sizeof(EPropMaterial);
+    case PART_LIGHT: return (int32_t)sizeof(EPropLight);
+    case PART_3D: return (int32_t)sizeof(EPropPart);
+    case PART_BACKGROUND: return 28;
+    case PART_SCENE: return (int32_t)sizeof(EPropScene);
+    case PART_VIEW: return (int32_t)sizeof(EPropView);
+    default: return 0;
+    }
+}
+
 typedef struct EPropField {
     int32_t kind;
     int32_t offset;

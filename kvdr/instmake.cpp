@@ -12,36 +12,6 @@ namespace {
 // The built-in definitions file that every new definition's base node refers to.
 constexpr SummaryID kUnivFile = {{0, 0x016B3540, 0}};
 
-// Size of a part kind's property record; 0 for kinds without one.
-int32_t PropSize(PartKind kind)
-{
-    switch (kind) {
-    case PART_PICTURE: return 36;
-    case PART_MATERIAL: return 204;
-    case PART_LIGHT: return 64;
-    case PART_3D: return 532;
-    case PART_BACKGROUND: return 28;
-    case PART_SCENE: return 184;
-    case PART_VIEW: return 420;
-    default: return 0;
-    }
-}
-
-// The record layout of a part kind; -1 for kinds without one.
-EPropTypeId LayoutOf(PartKind kind)
-{
-    switch (kind) {
-    case PART_PICTURE: return EPROPTYPE_TEXTURE;
-    case PART_MATERIAL: return EPROPTYPE_MATERIAL;
-    case PART_LIGHT: return EPROPTYPE_LIGHT;
-    case PART_3D: return EPROPTYPE_PART;
-    case PART_BACKGROUND: return EPROPTYPE_BACKGROUND;
-    case PART_SCENE: return EPROPTYPE_SCENE;
-    case PART_VIEW: return EPROPTYPE_VIEW;
-    default: return -1;
-    }
-}
-
 // The number of the built-in base definition of a kind in the built-in file; 0 for none.
 uint32_t BaseNumber(PartKind kind)
 {
@@ -154,7 +124,7 @@ ResultCode DefNaming(const RPartDef* def, UStr* name, SummaryID* fileID, Summary
 
 extern "C" InstSrc* InstSrcNew(PartKind kind)
 {
-    int32_t size = PropSize(kind);
+    int32_t size = EPropSizeOfKind(kind);
     if (size == 0)
         return nullptr;
     InstSrc* src = static_cast<InstSrc*>(RMemAllocZero(sizeof(InstSrc)));
@@ -191,7 +161,7 @@ extern "C" ResultCode InstSrcInit(InstSrc* src, UStr fileName, const SummaryID* 
     ResultCode rc = RDeclDefFromID(src->fileName, fileID, defID, &def);
     if (rc != RC_OK)
         return rc;
-    int32_t size = PropSize(src->kind);
+    int32_t size = EPropSizeOfKind(src->kind);
     if (size == 0)
         return RC_OK;
     const uint8_t* record = DefRecord(def, size);
@@ -270,7 +240,7 @@ extern "C" DefSrc* DefSrcNew(PartKind kind)
     if (!src)
         return nullptr;
     src->kind = kind;
-    src->props = static_cast<uint8_t*>(RMemAllocZero(static_cast<size_t>(PropSize(kind))));
+    src->props = static_cast<uint8_t*>(RMemAllocZero(static_cast<size_t>(EPropSizeOfKind(kind))));
     src->summary = RawSummaryNew();
     src->prefix = static_cast<uint16_t*>(RMemAllocZero(RINSTPATH_MAX * sizeof(uint16_t)));
     if (!src->props || !src->summary || !src->prefix) {
@@ -303,7 +273,7 @@ extern "C" ResultCode InstInitsCreateFromProps(const void* block, const void* ba
         (code != DECL_PART_DEF && code != DECL_PART_INST))
         return RC_FAIL;
     PartKind kind = code == DECL_PART_DEF ? static_cast<RPartDef*>(obj)->kind : static_cast<RPartInst*>(obj)->kind;
-    EPropTypeId type = LayoutOf(kind);
+    EPropTypeId type = EPropTypeOfKind(kind);
     if (type < 0)
         return RC_FAIL;
     LList* list = RMemLListNew();
@@ -385,7 +355,7 @@ extern "C" ResultCode DefMake(DefSrc* src, RPartDef** out)
         void* baseDef = nullptr;
         rc = RDefFromInst(file, RDeclContentsItem(def, 0), &baseFile, &baseDef);
         rc = Found(rc) ? RC_OK : rc;
-        if (rc == RC_OK && !(base = DefRecord(baseDef, PropSize(src->kind))))
+        if (rc == RC_OK && !(base = DefRecord(baseDef, EPropSizeOfKind(src->kind))))
             rc = RC_FAIL;
     }
     if (rc == RC_OK)
@@ -445,7 +415,7 @@ extern "C" ResultCode InstMake(InstDst* dst, InstSrc* src, RPartInst** out)
     if (rc == RC_OK && (slot > 0x7FFF || declSlot > 0x7FFF))
         rc = RC_FAIL;
     uint16_t path[RINSTPATH_MAX] = {static_cast<uint16_t>(declSlot), static_cast<uint16_t>(slot), 0};
-    const uint8_t* record = rc == RC_OK ? DefRecord(def, PropSize(def->kind)) : nullptr;
+    const uint8_t* record = rc == RC_OK ? DefRecord(def, EPropSizeOfKind(def->kind)) : nullptr;
     if (rc == RC_OK && !record)
         rc = RC_FAIL;
     if (rc == RC_OK)
@@ -499,7 +469,7 @@ extern "C" ResultCode InstMakeNested(RFile* file, RPartInst* parent, InstSrc* sr
     }
     path[depth] = static_cast<uint16_t>(b | RINSTPATH_OWN);
     path[depth + 1] = 0;
-    const uint8_t* record = DefRecord(def, PropSize(def->kind));
+    const uint8_t* record = DefRecord(def, EPropSizeOfKind(def->kind));
     rc = record ? InstInitsCreateFromProps(src->props, record, p, path, depth + 2) : RC_FAIL;
     if (rc == RC_OK)
         rc = EdInstInitAssignPropsCreate(parent, p, path, depth + 2);
@@ -537,7 +507,7 @@ extern "C" ResultCode InstCrack(RFile* file, RPartInst* inst, InstDst* dst, Inst
         rc = DefNaming(def, &src->fileName, &src->fileID, &src->defID);
     if (rc != RC_OK)
         return rc;
-    int32_t size = PropSize(src->kind);
+    int32_t size = EPropSizeOfKind(src->kind);
     if (size > 0) {
         const uint8_t* record = InstRecord(flags & INSTCRACK_FROM_TWIN ? inst->twin : inst, size);
         if (!record)

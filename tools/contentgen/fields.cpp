@@ -155,20 +155,6 @@ bool ParseValue(const std::string& text, int32_t kind, uint32_t& bits)
 
 } // namespace
 
-EPropTypeId RecordTypeOf(PartKind kind)
-{
-    switch (kind) {
-    case PART_PICTURE: return EPROPTYPE_TEXTURE;
-    case PART_MATERIAL: return EPROPTYPE_MATERIAL;
-    case PART_LIGHT: return EPROPTYPE_LIGHT;
-    case PART_3D: return EPROPTYPE_PART;
-    case PART_BACKGROUND: return EPROPTYPE_BACKGROUND;
-    case PART_SCENE: return EPROPTYPE_SCENE;
-    case PART_VIEW: return EPROPTYPE_VIEW;
-    default: return -1;
-    }
-}
-
 bool LayoutCheck(std::string& error)
 {
     for (EPropTypeId t = 0; t < EPROPTYPE_COUNT; ++t) {

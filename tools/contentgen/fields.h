@@ -11,9 +11,6 @@
 
 namespace cg {
 
-// The record type of a part kind; -1 for kinds without a record.
-EPropTypeId RecordTypeOf(PartKind kind);
-
 // Checks that the layout table describes every record without gaps: each type's fields lie
 // end to end and fill exactly its size, nested types have smaller numbers than their users
 // and primitives are 4 bytes. A node definition per type then compiles to the record itself.

@@ -320,7 +320,7 @@ RPartDef* DefBuild(RFile* f, const KvFile& src, const KvDecl& d, int32_t slot, c
         if (rc != RC_OK)
             RNodeInstDel(node);
     }
-    if (rc == RC_OK && RecordTypeOf(d.kind) >= 0)
+    if (rc == RC_OK && EPropTypeOfKind(d.kind) >= 0)
         rc = InstInitsCreateFromProps(props.data(), base.data(), def, prefix, 2);
     if (rc != RC_OK) {
         RPartDefDel(def);
@@ -387,7 +387,7 @@ void InstAdd(RFile* f, const KvFile& src, RPartDef* def, int32_t slot, const KvI
         return;
     // Its own values: differences from its definition's record, in its own contents.
     std::vector<uint8_t> record = target.record;
-    ApplySets(RecordTypeOf(target.kind), record, inst.sets);
+    ApplySets(EPropTypeOfKind(target.kind), record, inst.sets);
     uint16_t prefix[3] = {static_cast<uint16_t>(slot), static_cast<uint16_t>(b), 0};
     Check(inst.where, InstInitsCreateFromProps(record.data(), target.record.data(), p, prefix, 3),
           "InstInitsCreateFromProps");
@@ -397,7 +397,7 @@ void PartMake(RFile* f, const KvFile& src, const KvDecl& d, std::map<std::string
 {
     int32_t slot = -1;
     LHTableNextFreeSlot(f->decls, &slot);
-    EPropTypeId type = RecordTypeOf(d.kind);
+    EPropTypeId type = EPropTypeOfKind(d.kind);
     std::vector<uint8_t> base, props;
     if (type >= 0) {
         base = BaseRecord(d.where, BaseNumber(d.kind), EPropLayout[type].size);
