@@ -307,9 +307,7 @@ EPROP_ASSERT(offsetof(EPropView, block212) == 212);
 EPROP_ASSERT(offsetof(EPropView, words304) == 304);
 EPROP_ASSERT(offsetof(EPropView, flags) == 408);
 
-/* The layout of every record type, field by field, in the engine's data (not exported).
-   A field kind of 0 or more is a nested record type, a negative one a BuiltinPrimitive.
-   A field's position in its type's list is its index in initialiser paths. */
+/* Record types, 0 to 28; the engine's layout table describes each field by field. */
 typedef int32_t EPropTypeId;
 enum {
     EPROPTYPE_TEXTURE = 10,
@@ -353,19 +351,6 @@ static inline int32_t EPropSizeOfKind(PartKind kind)
     default: return 0;
     }
 }
-
-typedef struct EPropField {
-    int32_t kind;
-    int32_t offset;
-} EPropField;
-
-typedef struct EPropType {
-    int32_t           size;
-    int32_t           count;
-    const EPropField* fields;
-} EPropType;
-
-extern const EPropType EPropLayout[EPROPTYPE_COUNT];
 
 /* Appends to list one RInstInit per differing primitive field of two records of the type:
    an immediate value of the new record, its target path (relative to the record) the
@@ -452,16 +437,6 @@ typedef struct EulerAngles {
 
 /* The angles of the upper-left 3 x 3 part of matrix (element (r, c) at 4r + c). */
 EulerAngles* EulerFromMatrix(EulerAngles* angles, const float* matrix, int32_t order);
-
-/* ---- Scene editing services that the undo replay calls --------------------------------- */
-ResultCode EdSelListClear(EViewRef* ref);
-ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
-ResultCode EdSelListRemove(RPartInst* inst);
-ResultCode EdInstRenderRemove(RFile* file, RPartInst* parent, RPartInst* inst, int32_t flag);
-ResultCode EdInstRenderRestore(RFile* file, RPartInst* scene, RPartInst* inst);
-ResultCode EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
-                            uint32_t fieldMask, int32_t rebuild);
-ResultCode EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref);
 
 /* ---- Pictures: packed DIBs and picture files ---------------------------------------------
    A packed DIB is one movable global memory block: a 40-byte BITMAPINFOHEADER, its colour

@@ -2,7 +2,7 @@
 // Paste makes them again; the Windows clipboard is not used. The list in the engine record
 // runs from the oldest copied item to the newest.
 #include <stdlib.h>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

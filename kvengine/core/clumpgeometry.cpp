@@ -1,7 +1,7 @@
 // Small operations on clumps shared by the builders: one material for every polygon,
 // material opacity, geometry from plain arrays, and the texture coordinates of vertices.
 #include <float.h>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 extern "C" ResultCode EClumpPolygonMatSet(RClump* clump, RMat* material)
 {

@@ -1,6 +1,6 @@
 // 3D Studio streams into clumps through the converter library.
 #include "convert3ds.h"
-#include "kvengine.h"
+#include "kvengine_private.h"
 #include "load3ds.h"
 
 namespace {

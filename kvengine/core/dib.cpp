@@ -4,7 +4,7 @@
 
 #include <string.h>
 #include <vfw.h>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

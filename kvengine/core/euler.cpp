@@ -2,7 +2,7 @@
 // frame, bit 1 repeated first axis, bit 2 odd parity, bits 3-4 the inner axis). Scene
 // editing reads a turned part's orientation back this way, always with order 21.
 #include <math.h>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <vector>
 #include "dib.h"
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

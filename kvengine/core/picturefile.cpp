@@ -4,7 +4,7 @@
 #include <string>
 #include "dib.h"
 #include "imgcodec.h"
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // reorder or renumber them.
 #include <stdlib.h>
 #include <string.h>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A list keeps the five newest steps. There is no redo.
 #include <stdlib.h>
 #include <string.h>
-#include "kvengine.h"
+#include "kvengine_private.h"
 #include "uishell.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // that editing builds through a base node lands on the field the layout table gives.
 #include <stdlib.h>
 #include <string.h>
+#include "kvengine_private.h"
 #include "shipped.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // EngineGet are redirected here (see clipboard.wrap).
 #include <gtest/gtest.h>
 #include <vector>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

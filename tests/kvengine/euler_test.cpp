@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 #include <vector>
-#include "kvengine.h"
+#include "kvengine_private.h"
 #include "render.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 #include "../../kvengine/core/convert3ds.h"
-#include "kvengine.h"
+#include "kvengine_private.h"
 #include "load3ds.h"
 
 // What the engine hands the converter; the calls go on to the real one.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "../../kvengine/core/dib.h"
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

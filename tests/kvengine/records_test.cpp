@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 #include <vector>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

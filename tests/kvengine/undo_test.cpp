@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "kvengine.h"
+#include "kvengine_private.h"
 #include "fakes_uishell.h"
 
 namespace {

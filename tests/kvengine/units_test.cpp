@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
-#include "kvengine.h"
+#include "kvengine_private.h"
 
 namespace {
 

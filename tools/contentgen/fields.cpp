@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include "kvengine_private.h"
 
 namespace cg {
 namespace {

@@ -12,7 +12,7 @@
 #include "host.h"
 #include "kvdr.h"
 #include "kvdrb.h"
-#include "kvengine.h"
+#include "kvengine_private.h"
 #include "kvsource.h"
 #include "models.h"
 #include "tdswriter.h"
