@@ -82,7 +82,57 @@ function(domvra_dll name)
   # What tests need to link the module's objects: its imports and system libraries.
   set_property(TARGET ${name}_obj PROPERTY DOMVRA_IMPORTS ${ARG_IMPORTS})
   set_property(TARGET ${name}_obj PROPERTY DOMVRA_SYSLIBS ${ARG_SYSLIBS})
+  set_property(TARGET ${name}_obj PROPERTY DOMVRA_DEF "${def}")
   set_property(GLOBAL APPEND PROPERTY DOMVRA_DLLS ${name})
+endfunction()
+
+# domvra_export_checks(): for every DLL with a public header include/NAME.h, a build step
+# that holds the header to the DLL's NAME.def. An export the header does not declare stops
+# the build with its name; a small program takes the address of everything the header
+# declares and links against the DLL's import library alone, so a declaration without an
+# export fails that link with the missing name. Call it once every DLL is defined.
+function(domvra_export_checks)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(dir "${CMAKE_BINARY_DIR}/exports")
+  file(MAKE_DIRECTORY "${dir}")
+  set(script "${CMAKE_SOURCE_DIR}/cmake/exportcheck.py")
+  get_property(dlls GLOBAL PROPERTY DOMVRA_DLLS)
+  get_target_property(defines domvra_common INTERFACE_COMPILE_DEFINITIONS)
+  set(dflags)
+  foreach(d ${defines})
+    list(APPEND dflags "-D${d}")
+  endforeach()
+  add_custom_target(domvra_exports ALL)
+  foreach(name ${dlls})
+    set(header "${CMAKE_SOURCE_DIR}/include/${name}.h")
+    if(NOT EXISTS "${header}")
+      continue()
+    endif()
+    get_target_property(def ${name}_obj DOMVRA_DEF)
+    set(pre "${dir}/${name}.i")
+    set(refs "${dir}/${name}_exports.cpp")
+    # The header as the compiler sees it, to tell declarations from everything else.
+    add_custom_command(
+      OUTPUT "${pre}"
+      COMMAND ${CMAKE_CXX_COMPILER} -E -x c++ -std=gnu++20 ${dflags}
+              "-I${CMAKE_SOURCE_DIR}/include" -MD -MF "${pre}.d" -MT "${pre}"
+              "${header}" -o "${pre}"
+      DEPENDS "${header}"
+      DEPFILE "${pre}.d"
+      COMMENT "Reading the declarations of ${name}.h"
+      VERBATIM)
+    add_custom_command(
+      OUTPUT "${refs}"
+      COMMAND ${Python3_EXECUTABLE} "${script}" ${name} "${def}" "${pre}" "${header}" "${refs}"
+      DEPENDS "${script}" "${pre}" "${def}"
+      COMMENT "Checking ${name}.def against ${name}.h"
+      VERBATIM)
+    add_executable(exports_${name} EXCLUDE_FROM_ALL "${refs}")
+    set_target_properties(exports_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${dir}")
+    target_link_libraries(exports_${name} PRIVATE domvra_common domvra_link)
+    domvra_link_imports(exports_${name} ${name})
+    add_dependencies(domvra_exports exports_${name})
+  endforeach()
 endfunction()
 
 # domvra_link_imports(TARGET dlls...): link TARGET against the import libraries of dlls.
