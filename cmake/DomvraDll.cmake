@@ -194,4 +194,11 @@ function(domvra_test name)
   # Every test shares the build's Wine prefix, and with it the Windows folder and its
   # "Domvra3D.ini": tests run one at a time so that one never sees another's settings.
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK domvra_wine_prefix)
+  # The test carries its own environment, so that ctest run by itself finds this build's
+  # DLLs and prefix as scripts/test does.
+  string(REPLACE "/" "\\" winbin "${DOMVRA_BIN_DIR}")
+  set_property(TEST ${name} PROPERTY ENVIRONMENT
+    "DOMVRA_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "DOMVRA_WINEPREFIX=${CMAKE_BINARY_DIR}/wine"
+    "WINEPATH=Z:${winbin}")
 endfunction()
