@@ -11,7 +11,13 @@
    - Points are row vectors, p' = p.M; matrices are row-major, [r][c] at 4r + c, rows 0-2 the
      axis images and row 3 the translation.
    - The header needs no windows.h: device contexts, windows and bitmaps appear as the STRICT
-     handle types' own structures, so HDC, HWND and HBITMAP pass unchanged. */
+     handle types' own structures, so HDC, HWND and HBITMAP pass unchanged.
+   - Threads: one thread at a time calls the library, and so one draw runs at a time, also
+     for different scenes and cameras: every draw works in the same library-wide scratch
+     space. Inside a draw the library may share the work among worker threads of its own,
+     started on first use; the call returns only when all of them are done, so callers never
+     see them. A draw uses the workers that actually started (fewer than asked for when the
+     system refuses some, none when it refuses all) and the calling thread. */
 #ifndef RENDER_H
 #define RENDER_H
 

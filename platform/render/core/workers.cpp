@@ -19,6 +19,7 @@ struct Pool {
     std::condition_variable wake;     // workers: a new run or the end
     std::condition_variable settled;  // caller: every worker left the run
     std::vector<std::thread> threads;
+    int32_t asked = 0;                // workers asked for; fewer may have started
     uint64_t generation = 0;
     bool stop = false;
     RJob job = nullptr;
@@ -70,11 +71,14 @@ int32_t Wanted()
     return processors;
 }
 
-// The pool with Wanted() - 1 workers, or 0 when none are wanted or none could start.
+// The pool made for Wanted() - 1 workers, or 0 when none are wanted. It keeps the workers
+// that started, fewer than asked for (or none) when the system refused some: a draw sizes
+// its per-thread scratch by rcThreadCount() before it runs, so the pool must not change
+// until the number wanted does.
 Pool* PoolGet()
 {
     int32_t workers = Wanted() - 1;
-    if (gPool && (int32_t)gPool->threads.size() == workers)
+    if (gPool && gPool->asked == workers)
         return gPool;
     rcWorkersStop();
     if (workers <= 0)
@@ -82,15 +86,12 @@ Pool* PoolGet()
     Pool* p = new (std::nothrow) Pool;
     if (!p)
         return nullptr;
+    p->asked = workers;
     try {
         for (int32_t i = 0; i < workers; ++i)
             p->threads.emplace_back(WorkerMain, p, i + 1);
     } catch (...) {
         // Fewer threads than asked: run with those that started.
-    }
-    if (p->threads.empty()) {
-        delete p;
-        return nullptr;
     }
     gPool = p;
     return p;
@@ -112,7 +113,7 @@ int32_t rcThreadCount()
 void rcParallel(int32_t count, RJob job, void* ctx)
 {
     Pool* p = count > 1 ? PoolGet() : nullptr;
-    if (!p) {
+    if (!p || p->threads.empty()) {
         for (int32_t i = 0; i < count; ++i)
             job(ctx, i, 0);
         return;

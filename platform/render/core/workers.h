@@ -13,7 +13,8 @@ using RJob = void (*)(void* ctx, int32_t index, int32_t worker);
 // job) the calling thread runs them all, in order.
 void rcParallel(int32_t count, RJob job, void* ctx);
 
-// Threads a draw uses now, the caller's included.
+// Threads a draw uses now, the caller's included: the workers that actually started, not
+// the number asked for.
 int32_t rcThreadCount();
 
 // Ends the workers (they start again when needed).
