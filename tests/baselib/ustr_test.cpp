@@ -102,7 +102,10 @@ TEST(UStr, MakeRefusesWhatDoesNotFit)
     EXPECT_STREQ(buf, "1123456");
     EXPECT_EQ(UStrMake(buf, sizeof buf, '1', "1234567"), nullptr);
     EXPECT_EQ(UStrMake(buf, sizeof buf, '2', L"abc"), nullptr);   // 1 + 6 + 2 bytes
-    EXPECT_EQ(UStrMake(buf, 9, '2', L"abc") != nullptr, true);
+    char wide[9];
+    ASSERT_EQ(UStrMake(wide, sizeof wide, '2', L"abc"), wide);
+    EXPECT_EQ(wide[0], '2');
+    EXPECT_EQ(memcmp(wide + 1, L"abc", sizeof wide - 1), 0);
 }
 
 TEST(UStr, ComparesAndTrim)
