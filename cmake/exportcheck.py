@@ -10,7 +10,7 @@ Every .def entry must be declared by the header: an entry without a declaration 
 here. For the other direction the script writes OUTPUT, a program that takes the address of
 every function and every extern object the header declares; it is linked against the DLL's
 import library alone, so a declaration without an export fails the link with the missing
-name. The program, run, prints how many names it resolved.
+name.
 """
 import os
 import re
@@ -152,7 +152,6 @@ def declared(stmt):
             raise Unreadable('cannot tell what this declares: ' + ' '.join(stmt))
         return 'function', name
     if stmt[0] == 'extern':
-        names = [t for t in stmt[1:] if re.fullmatch(r'[A-Za-z_]\w*', t)]
         cut = len(stmt)
         for stop in ('[', '='):
             if stop in stmt:
@@ -216,25 +215,16 @@ def main(argv):
 
     lines = [
         '// Generated from %s and %s: the address of everything the header declares,' % (hname, os.path.basename(deffile)),
-        '// resolved through the import library of %s.dll alone.' % dll,
-        '#include <stdio.h>',
+        '// resolved through the import library of %s.dll alone. The table has external' % dll,
+        '// linkage, so the compiler keeps every reference for the linker to resolve.',
         '#include "%s"' % hname,
         '',
-        'static const void* const kDeclared[] = {',
+        'extern const void* const kDeclared[];',
+        'const void* const kDeclared[] = {',
     ]
     for kind, name in decls:
         lines.append('    (const void*)&%s,' % name)
-    lines.append('    nullptr')
-    lines.append('};')
-    lines.append('')
-    lines.append('int main()')
-    lines.append('{')
-    lines.append('    int n = 0;')
-    lines.append('    for (const void* const* p = kDeclared; *p; ++p)')
-    lines.append('        ++n;')
-    lines.append('    printf("%s.dll: %%d of %d declared names resolved\\n", n);' % (dll, len(decls)))
-    lines.append('    return n == %d ? 0 : 1;' % len(decls))
-    lines.append('}')
+    lines += ['    nullptr', '};', '', 'int main()', '{', '    return 0;', '}']
     text = '\n'.join(lines) + '\n'
     old = None
     if os.path.exists(output):
