@@ -1,5 +1,6 @@
-// Engine exports that the runtime calls back but whose behaviour is not built yet. Each does
-// nothing and answers failure; the issue that builds the behaviour removes it from here.
+// Engine functions whose behaviour is not built yet: exports that the runtime calls back, and
+// scene editing calls of the engine's own code. Each does nothing and answers failure; the
+// issue that builds the behaviour removes it from here.
 #include "kvengine_private.h"
 
 extern "C" Engine* EngineGet(void)
