@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
+#include "byteorder.h"
 #include "dib.h"
 #include "kvengine_private.h"
 
@@ -171,19 +172,19 @@ bool WmfFramed(const uint8_t* data, uint32_t size)
 {
     if (size < 18)
         return false;
-    uint16_t type = static_cast<uint16_t>(data[0] | data[1] << 8);
-    uint16_t headerWords = static_cast<uint16_t>(data[2] | data[3] << 8);
+    uint16_t type = LeGet16(data);
+    uint16_t headerWords = LeGet16(data + 2);
     if ((type != 1 && type != 2) || headerWords != 9)
         return false;
     uint64_t pos = 18;
-    while (pos + 6 <= size) {
-        uint64_t words = data[pos] | data[pos + 1] << 8 | data[pos + 2] << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
-        uint16_t function = static_cast<uint16_t>(data[pos + 4] | data[pos + 5] << 8);
-        if (words < 3 || pos + words * 2 > size)
+    uint32_t words = 0;
+    uint16_t function = 0;
+    while (LeRead32(data, size, pos, &words) && LeRead16(data, size, pos + 4, &function)) {
+        if (words < 3 || pos + uint64_t(words) * 2 > size)
             return false;
         if (function == 0)
             return true;
-        pos += words * 2;
+        pos += uint64_t(words) * 2;
     }
     return false;
 }
@@ -199,9 +200,8 @@ bool EmfFramed(const uint8_t* data, uint32_t size)
     if (header.iType != EMR_HEADER || header.dSignature != ENHMETA_SIGNATURE || header.nBytes != size)
         return false;
     uint64_t pos = 0;
-    while (pos + 8 <= size) {
-        uint32_t recordSize;
-        memcpy(&recordSize, data + pos + 4, sizeof(recordSize));
+    uint32_t recordSize = 0;
+    while (LeRead32(data, size, pos + 4, &recordSize)) {
         if (recordSize < 8 || recordSize % 4 || pos + recordSize > size)
             return false;
         pos += recordSize;

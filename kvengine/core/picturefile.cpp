@@ -2,6 +2,7 @@
 // callbacks; saving bitmaps and the picture of a renderer camera.
 #include <string.h>
 #include <string>
+#include "byteorder.h"
 #include "dib.h"
 #include "imgcodec.h"
 #include "kvengine_private.h"
@@ -9,22 +10,6 @@
 namespace {
 
 constexpr uint16_t kBmpMagic = 0x4D42;   // "BM"
-
-uint32_t Get32(const uint8_t* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t Get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void Put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The stream callbacks handed to the codec.
 int32_t StreamWrite(FileT* file, const void* buffer, int32_t count)
@@ -85,13 +70,13 @@ ResultCode ReadBmp(FileT* f, HGLOBAL* out)
     int64_t start = FileGetCurPos(f);
     int64_t available = BytesLeft(f);
     uint8_t fileHeader[14];
-    if (start < 0 || available < 14 || FileRead(f, fileHeader, 14) != RC_OK || Get16(fileHeader) != kBmpMagic)
+    if (start < 0 || available < 14 || FileRead(f, fileHeader, 14) != RC_OK || LeGet16(fileHeader) != kBmpMagic)
         return RC_FAIL;
-    uint64_t rowOffset = Get32(fileHeader + 10);
+    uint64_t rowOffset = LeGet32(fileHeader + 10);
     uint8_t raw[40];
     if (FileRead(f, raw, 4) != RC_OK)
         return RC_FAIL;
-    uint32_t headerSize = Get32(raw);
+    uint32_t headerSize = LeGet32(raw);
 
     BITMAPINFOHEADER h = {};
     uint64_t tableInFile;       // bytes of colour table the file holds before its rows
@@ -176,8 +161,8 @@ ResultCode WriteBmp(HGLOBAL dib, FileT* f)
     uint32_t headerSize = EDIBHeaderSize(lock.Header());
     uint32_t imageSize = static_cast<uint32_t>(EDIBImageSize(lock.Header()));
     uint8_t fileHeader[14] = {'B', 'M'};
-    Put32(fileHeader + 2, 14 + headerSize + imageSize);
-    Put32(fileHeader + 10, 14 + headerSize);
+    LePut32(fileHeader + 2, 14 + headerSize + imageSize);
+    LePut32(fileHeader + 10, 14 + headerSize);
     ResultCode rc = FileWrite(f, fileHeader, sizeof(fileHeader));
     if (rc == RC_OK)
         rc = FileWrite(f, lock.Header(), static_cast<int32_t>(headerSize));

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <string.h>
 #include <vector>
+#include "byteorder.h"
 #include "imgcodec.h"
 
 #define STBI_ONLY_JPEG
@@ -252,9 +253,9 @@ int32_t DibToRgb(const uint8_t* dib, SIZE_T size, std::vector<uint8_t>& rgb, int
             } else {
                 uint32_t p;
                 if (bits == 16)
-                    p = uint32_t(row[x * 2]) | (uint32_t(row[x * 2 + 1]) << 8);
+                    p = LeGet16(row + x * 2);
                 else
-                    memcpy(&p, row + x * 4, 4);
+                    p = LeGet32(row + x * 4);
                 for (int c = 0; c < 3; ++c)
                     out[c] = Channel(p, masks[c], rs[c], rw[c]);
             }

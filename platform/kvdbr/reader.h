@@ -4,23 +4,16 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <vector>
+#include "byteorder.h"
 #include "kvdr.h"
 #include "nativeformat.h"
 
 // Reads from [pos, end) of one block and never past end; every read says whether it fitted.
-class Cursor {
+class Cursor : public LeReader {
 public:
     Cursor() = default;
-    Cursor(const uint8_t* base, size_t begin, size_t end) : base_(base), pos_(begin), end_(end) {}
+    Cursor(const uint8_t* base, size_t begin, size_t end) : LeReader(base, begin, end) {}
 
-    size_t Offset() const { return pos_; }
-    size_t Left() const { return end_ - pos_; }
-    bool AtEnd() const { return pos_ == end_; }
-
-    bool Bytes(size_t n, const uint8_t** out);
-    bool U16(uint16_t* v);
-    bool U32(uint32_t* v);
-    bool I32(int32_t* v);
     // A record's tag and a cursor over its content, which must fit in what is left.
     bool Record(uint16_t* tag, Cursor* content);
     // A list's count, which cannot exceed what the rest could hold at minItem bytes each.
@@ -28,11 +21,6 @@ public:
     // A typed string: its first byte and its whole size. With allowNone a single zero byte
     // is "no string" (start then points at it and size is 1).
     bool String(bool allowNone, const uint8_t** start, size_t* size);
-
-private:
-    const uint8_t* base_ = nullptr;
-    size_t pos_ = 0;
-    size_t end_ = 0;
 };
 
 // A reference read from the file, checked once every declaration is known.

@@ -13,13 +13,6 @@ namespace {
 
 constexpr ResultCode kBad = RC_FILE_INVALID;
 
-uint32_t Get32(const uint8_t* p)
-{
-    uint32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 // A zero byte among the first n.
 bool Terminated(const char* text, size_t n)
 {
@@ -91,50 +84,10 @@ T* ContentsAdd(void* owner, T* (*make)(), int32_t (*add)(void*, T*), ResultCode 
 
 // ---- Cursor ---------------------------------------------------------------------------------
 
-bool Cursor::Bytes(size_t n, const uint8_t** out)
-{
-    if (n > Left())
-        return false;
-    *out = base_ + pos_;
-    pos_ += n;
-    return true;
-}
-
-bool Cursor::U16(uint16_t* v)
-{
-    const uint8_t* p;
-    if (!Bytes(2, &p))
-        return false;
-    *v = static_cast<uint16_t>(p[0] | p[1] << 8);
-    return true;
-}
-
-bool Cursor::U32(uint32_t* v)
-{
-    const uint8_t* p;
-    if (!Bytes(4, &p))
-        return false;
-    *v = Get32(p);
-    return true;
-}
-
-bool Cursor::I32(int32_t* v)
-{
-    uint32_t u;
-    if (!U32(&u))
-        return false;
-    *v = static_cast<int32_t>(u);
-    return true;
-}
-
 bool Cursor::Record(uint16_t* tag, Cursor* content)
 {
     uint32_t length;
-    if (!U16(tag) || !U32(&length) || length > Left())
-        return false;
-    *content = Cursor(base_, pos_, pos_ + length);
-    pos_ += length;
-    return true;
+    return U16(tag) && U32(&length) && Take(length, content);
 }
 
 bool Cursor::Count(uint32_t* n, size_t minItem)
@@ -444,8 +397,8 @@ ResultCode Reader::Import(Cursor c, int32_t slot)
         const uint8_t* p;
         if (!c.Record(&tag, &item) || tag != TAG_IMPORT_ITEM || !item.Bytes(kImportItemSize, &p) || !item.AtEnd())
             return kBad;
-        int32_t declIndex = static_cast<int32_t>(Get32(p));
-        int32_t count = static_cast<int32_t>(Get32(p + 16));
+        int32_t declIndex = static_cast<int32_t>(LeGet32(p));
+        int32_t count = static_cast<int32_t>(LeGet32(p + 16));
         if (count < -1 || declIndex < -1)
             return kBad;
         RImportItem* it = RImportItemNew();
@@ -504,8 +457,8 @@ ResultCode Reader::BasicSummary(Cursor c, void* inst)
     if (!s)
         return RC_NOMEM;
     memcpy(s->shortName, p, sizeof s->shortName);
-    s->nameIndex = static_cast<int32_t>(Get32(p + 16));
-    s->infoIndex = static_cast<int32_t>(Get32(p + 20));
+    s->nameIndex = static_cast<int32_t>(LeGet32(p + 16));
+    s->infoIndex = static_cast<int32_t>(LeGet32(p + 20));
     if (!Terminated(s->shortName, sizeof s->shortName) || !StringIndexOk(s->nameIndex) ||
         !StringIndexOk(s->infoIndex)) {
         RSummaryBasicDel(s);
@@ -719,7 +672,7 @@ ResultCode Reader::Path(Cursor* c, RInstPath* path)
     if (!path->steps)
         return RC_NOMEM;
     for (int32_t i = 0; i < n; ++i)
-        path->steps[i] = static_cast<uint16_t>(p[2 * i] | p[2 * i + 1] << 8);
+        path->steps[i] = LeGet16(p + 2 * i);
     return RC_OK;
 }
 

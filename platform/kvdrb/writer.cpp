@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "byteorder.h"
 #include "kvdrb.h"
 #include "../kvdbr/nativeformat.h"
 
@@ -26,16 +27,8 @@ class Out {
 public:
     std::vector<uint8_t> bytes;
 
-    void U16(uint32_t v)
-    {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    void U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
+    void U16(uint32_t v) { LeAppend16(bytes, v); }
+    void U32(uint32_t v) { LeAppend32(bytes, v); }
     void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
     void Raw(const void* p, size_t n)
     {
@@ -56,10 +49,8 @@ public:
     void End(size_t at) { Patch(at, bytes.size() - at - 4); }
     void Patch(size_t at, size_t v)
     {
-        if (v > UINT32_MAX)
+        if (v > UINT32_MAX || !LeWrite32(bytes.data(), bytes.size(), at, static_cast<uint32_t>(v)))
             throw Unstorable();
-        for (int i = 0; i < 4; ++i)
-            bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <algorithm>
+#include "byteorder.h"
 #include "rcore.h"
 
 // ---- Fakes of the engine and the shell -------------------------------------------------------
@@ -235,15 +236,13 @@ extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
 
 Bytes& Bytes::U16(uint32_t v)
 {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
+    LeAppend16(b, v);
     return *this;
 }
 
 Bytes& Bytes::U32(uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    LeAppend32(b, v);
     return *this;
 }
 
@@ -274,14 +273,14 @@ void Bytes::Patch(size_t at, uint32_t v)
 
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
 {
-    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    uint32_t v = 0;
+    EXPECT_TRUE(LeRead32(b.data(), b.size(), at, &v)) << "no word at " << at;
+    return v;
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    EXPECT_TRUE(LeWrite32(b.data(), b.size(), at, v)) << "no word at " << at;
 }
 
 void LengthFix(std::vector<uint8_t>& b)

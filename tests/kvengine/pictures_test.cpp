@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "../../kvengine/core/dib.h"
+#include "byteorder.h"
 #include "kvengine_private.h"
 
 namespace {
@@ -17,19 +18,19 @@ using Bytes = std::vector<uint8_t>;
 
 void Put16(Bytes& b, size_t at, uint32_t v)
 {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
+    ASSERT_TRUE(LeWrite16(b.data(), b.size(), at, v)) << "no word at " << at;
 }
 
 void Put32(Bytes& b, size_t at, uint32_t v)
 {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
+    ASSERT_TRUE(LeWrite32(b.data(), b.size(), at, v)) << "no word at " << at;
 }
 
 uint32_t Get32(const Bytes& b, size_t at)
 {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    uint32_t v = 0;
+    EXPECT_TRUE(LeRead32(b.data(), b.size(), at, &v)) << "no word at " << at;
+    return v;
 }
 
 // A BMP file as a careful writer makes it: every field set, a colour table of the depth's

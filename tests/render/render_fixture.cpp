@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "byteorder.h"
 
 #ifndef RENDER_GOLDEN_DIR
 #error RENDER_GOLDEN_DIR names the folder of the golden pictures
@@ -140,31 +141,20 @@ std::string GoldenPath(const char* name)
     return std::string(dir && *dir ? dir : RENDER_GOLDEN_DIR) + "/" + name + ".bmp";
 }
 
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = (uint8_t)(v >> (8 * i));
-}
-
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
-}
-
 bool WriteBmp(const std::string& path, const std::vector<uint32_t>& px, int32_t w, int32_t h)
 {
     int32_t stride = (w * 3 + 3) & ~3;
     std::vector<uint8_t> b(54 + (size_t)stride * h, 0);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, (uint32_t)b.size());
-    Put32(b, 10, 54);
-    Put32(b, 14, 40);
-    Put32(b, 18, (uint32_t)w);
-    Put32(b, 22, (uint32_t)h);
+    LePut32(b.data() + 2, (uint32_t)b.size());
+    LePut32(b.data() + 10, 54);
+    LePut32(b.data() + 14, 40);
+    LePut32(b.data() + 18, (uint32_t)w);
+    LePut32(b.data() + 22, (uint32_t)h);
     b[26] = 1;
     b[28] = 24;
-    Put32(b, 34, (uint32_t)(stride * h));
+    LePut32(b.data() + 34, (uint32_t)(stride * h));
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             uint32_t c = px[(size_t)(h - 1 - y) * w + x];
@@ -193,10 +183,10 @@ bool ReadBmp(const std::string& path, std::vector<uint32_t>& px, int32_t* w, int
     std::fclose(f);
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24)
         return false;
-    *w = (int32_t)Get32(b, 18);
-    *h = (int32_t)Get32(b, 22);
+    *w = (int32_t)LeGet32(b.data() + 18);
+    *h = (int32_t)LeGet32(b.data() + 22);
     int32_t stride = (*w * 3 + 3) & ~3;
-    size_t off = Get32(b, 10);
+    size_t off = LeGet32(b.data() + 10);
     if (*w <= 0 || *h <= 0 || b.size() < off + (size_t)stride * *h)
         return false;
     px.assign((size_t)*w * *h, 0);

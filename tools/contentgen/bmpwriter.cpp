@@ -14,26 +14,23 @@ std::vector<uint8_t> WriteBmp(const IndexedImage& image)
     out.reserve(offset + imageSize);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, offset + imageSize);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, static_cast<uint32_t>(image.width));
-    Put32(out, static_cast<uint32_t>(image.height));
-    Put16(out, 1);
-    Put16(out, static_cast<uint32_t>(image.bits));
-    Put32(out, 0);              // BI_RGB
-    Put32(out, imageSize);
-    Put32(out, 2835);           // 72 dots per inch
-    Put32(out, 2835);
-    Put32(out, colours);
-    Put32(out, 0);
+    LeAppend32(out, offset + imageSize);
+    LeAppend32(out, 0);
+    LeAppend32(out, offset);
+    LeAppend32(out, 40);
+    LeAppend32(out, static_cast<uint32_t>(image.width));
+    LeAppend32(out, static_cast<uint32_t>(image.height));
+    LeAppend16(out, 1);
+    LeAppend16(out, static_cast<uint32_t>(image.bits));
+    LeAppend32(out, 0);              // BI_RGB
+    LeAppend32(out, imageSize);
+    LeAppend32(out, 2835);           // 72 dots per inch
+    LeAppend32(out, 2835);
+    LeAppend32(out, colours);
+    LeAppend32(out, 0);
     for (uint32_t i = 0; i < colours; ++i) {
         uint32_t c = i < image.palette.size() ? image.palette[i] : 0;
-        out.push_back(static_cast<uint8_t>(c));         // blue
-        out.push_back(static_cast<uint8_t>(c >> 8));    // green
-        out.push_back(static_cast<uint8_t>(c >> 16));   // red
-        out.push_back(0);
+        LeAppend32(out, c & 0xFFFFFFu);     // blue, green, red, 0
     }
     for (int y = image.height - 1; y >= 0; --y) {
         std::vector<uint8_t> row(stride, 0);

@@ -9,8 +9,8 @@ class Writer {
 public:
     explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
 
-    void U16(uint32_t v) { Put16(out_, v); }
-    void U32(uint32_t v) { Put32(out_, v); }
+    void U16(uint32_t v) { LeAppend16(out_, v); }
+    void U32(uint32_t v) { LeAppend32(out_, v); }
     void Float(float f) { PutFloat(out_, f); }
 
     // Opens a chunk; Close writes its length (head included) once its body is written.
@@ -24,9 +24,7 @@ public:
 
     void Close(size_t at)
     {
-        uint32_t length = static_cast<uint32_t>(out_.size() - at);
-        for (int i = 0; i < 4; ++i)
-            out_[at + 2 + i] = static_cast<uint8_t>(length >> (8 * i));
+        LePut32(out_.data() + at + 2, static_cast<uint32_t>(out_.size() - at));
     }
 
     void Bytes(const std::string& s)

@@ -62,18 +62,18 @@ std::vector<uint8_t> ReadWmfSource(const std::string& path)
         largest = std::max(largest, size);
     }
     std::vector<uint8_t> out;
-    Put16(out, 1);          // in memory
-    Put16(out, 9);          // header words
-    Put16(out, 0x0300);
-    Put32(out, words);
-    Put16(out, current >= 0 ? 2 : 0);
-    Put32(out, largest);
-    Put16(out, 0);
+    LeAppend16(out, 1);          // in memory
+    LeAppend16(out, 9);          // header words
+    LeAppend16(out, 0x0300);
+    LeAppend32(out, words);
+    LeAppend16(out, current >= 0 ? 2 : 0);
+    LeAppend32(out, largest);
+    LeAppend16(out, 0);
     for (const Record& r : records) {
-        Put32(out, 3 + static_cast<uint32_t>(r.params.size()));
-        Put16(out, r.function);
+        LeAppend32(out, 3 + static_cast<uint32_t>(r.params.size()));
+        LeAppend16(out, r.function);
         for (uint16_t p : r.params)
-            Put16(out, p);
+            LeAppend16(out, p);
     }
     return out;
 }
