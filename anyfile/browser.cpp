@@ -2,6 +2,7 @@
 #include <ctype.h>
 #include <string.h>
 #include "fileservices.h"
+#include "textcopy.h"
 #include <shellapi.h>
 
 namespace {
@@ -23,10 +24,7 @@ bool ShellBrowser(const char* extension, char* out, bool* noTemp)
     DeleteFileA(temp);
     FileHeapTextDel(temp);
     program[MAX_PATH - 1] = '\0';
-    if (r <= 32 || !FileIsProgram(program))
-        return false;
-    strcpy(out, program);
-    return true;
+    return r > 32 && FileIsProgram(program) && TextCopy(out, MAX_PATH, program);
 }
 
 // Reads the "command" value under a classes-root key; false when it cannot be read.
@@ -87,7 +85,7 @@ bool RegistryBrowser(char* out)
     HtmlClassBrowser("htmlfile\\shell\\open", out);
     HtmlClassBrowser("HtmlDefBrowser\\shell\\open", other);
     if (!out[0])
-        strcpy(out, other);
+        TextCopy(out, MAX_PATH, other);
     return true;
 }
 
@@ -127,9 +125,8 @@ void BrowserCommandNormalize(char* text)
 int32_t FileIsProgram(const char* path)
 {
     char name[MAX_PATH];
-    if (!path || strlen(path) > kFilePathMax)
+    if (!path || !TextCopy(name, sizeof name, path))
         return 0;
-    strcpy(name, path);
     TrimChar(name, '"');
     const char* dot = strrchr(name, '.');
     return dot && _stricmp(dot, ".exe") == 0 ? 1 : 0;
@@ -147,9 +144,9 @@ extern "C" ResultCode DefaultInternetBrowserGet(char* out)
             shell = ShellBrowser(".htm", found, &noTemp);
         if (!shell && !RegistryBrowser(found))
             return RC_OK;
-        strcpy(gBrowser, found);
+        TextCopy(gBrowser, sizeof gBrowser, found);
         gBrowserKnown = true;
     }
-    strcpy(out, gBrowser);
+    TextCopy(out, MAX_PATH, gBrowser);
     return RC_OK;
 }

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <string>
 #include "fileservices.h"
+#include "textcopy.h"
 #include "saveoptions.h"
 #include "dialogres.h"
 
@@ -175,18 +176,6 @@ const char* ExtensionOfCode(FileSaveTypeCode code)
     return nullptr;
 }
 
-// Appends text when the buffer of size characters has room for it and the terminator.
-bool Append(char* buffer, DWORD size, const char* text)
-{
-    if (!buffer)
-        return true;
-    size_t have = strlen(buffer), add = strlen(text);
-    if (have + add + 1 > size)
-        return false;
-    memcpy(buffer + have, text, add + 1);
-    return true;
-}
-
 UINT_PTR Refuse(HWND hook)
 {
     SetWindowLongPtrA(hook, DWLP_MSGRESULT, -1);
@@ -205,7 +194,8 @@ UINT_PTR SaveFileOk(HWND hook, OPENFILENAMEA* ofn)
     if (!extension[0]) {
         const char* add = ExtensionOfCode(code);
         // A name with no room left for its extension is refused rather than cut.
-        if (add && (!Append(name, ofn->nMaxFile, add) || !Append(ofn->lpstrFileTitle, ofn->nMaxFileTitle, add)))
+        if (add && (!TextAppend(name, ofn->nMaxFile, add) ||
+                    (ofn->lpstrFileTitle && !TextAppend(ofn->lpstrFileTitle, ofn->nMaxFileTitle, add))))
             return Refuse(hook);
     } else if (_stricmp(extension, ".kvp") == 0) {
         code = SAVETYPE_PROJECT;

@@ -1,6 +1,7 @@
 // Searching for a file name down a folder tree or up a folder chain.
 #include <string.h>
 #include "fileservices.h"
+#include "textcopy.h"
 
 namespace {
 
@@ -14,18 +15,12 @@ bool EndsWithBackslash(const char* text)
 
 int32_t FileSearchTree(const char* name, char* folder)
 {
-    size_t n = strlen(folder);
-    if (!EndsWithBackslash(folder)) {
-        if (n + 1 > kFilePathMax)
-            return 0;
-        folder[n++] = '\\';
-        folder[n] = '\0';
-    }
-    char pattern[MAX_PATH];
-    if (n + 3 > kFilePathMax)
+    if (!EndsWithBackslash(folder) && !TextAppend(folder, MAX_PATH, "\\"))
         return 0;
-    memcpy(pattern, folder, n);
-    strcpy(pattern + n, "*.*");
+    size_t n = strlen(folder);
+    char pattern[MAX_PATH];
+    if (!TextCopy(pattern, sizeof pattern, folder) || !TextAppend(pattern, sizeof pattern, "*.*"))
+        return 0;
 
     WIN32_FIND_DATAA entry;
     HANDLE h = FindFirstFileA(pattern, &entry);
@@ -40,10 +35,8 @@ int32_t FileSearchTree(const char* name, char* folder)
         // Only plain folders: one with any further attribute bit is not searched.
         if (entry.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY || entry.cFileName[0] == '.')
             continue;
-        size_t sub = strlen(entry.cFileName);
-        if (n + sub > kFilePathMax)
+        if (!TextAppend(folder, MAX_PATH, entry.cFileName))
             continue;
-        memcpy(folder + n, entry.cFileName, sub + 1);
         if (FileSearchTree(name, folder)) {
             found = 1;
             break;
@@ -62,9 +55,8 @@ extern "C" int32_t FileSearch(char** path, const char* folder)
     char start[MAX_PATH];
     const char* name;
     if (folder) {
-        if (strlen(folder) > kFilePathMax)
+        if (!TextCopy(start, sizeof start, folder))
             return 0;
-        strcpy(start, folder);
         name = text;
         for (const char* p = text; *p; ++p)
             if (*p == '\\' || *p == '/')
@@ -78,24 +70,19 @@ extern "C" int32_t FileSearch(char** path, const char* folder)
             if (DirectoryCurrentGet(start) != RC_OK)
                 return 0;
         } else {
-            size_t n = static_cast<size_t>(last - text) + 1;
-            if (n > kFilePathMax)
+            if (!TextCopyPart(start, sizeof start, text, static_cast<size_t>(last - text) + 1))
                 return 0;
-            memcpy(start, text, n);
-            start[n] = '\0';
             name = last + 1;
         }
     }
     if (!FileSearchTree(name, start))
         return 0;
-    size_t n = strlen(start);
-    if (n + strlen(name) > kFilePathMax)
+    char joined[MAX_PATH];
+    if (!TextCopy(joined, sizeof joined, start) || !TextAppend(joined, sizeof joined, name))
         return 0;
-    char* found = FileHeapTextNew(n + strlen(name) + 1);
+    char* found = FileHeapTextDup(joined, 0);
     if (!found)
         return 0;
-    strcpy(found, start);
-    strcat(found, name);
     FileHeapTextDel(*path);
     *path = found;
     return 1;

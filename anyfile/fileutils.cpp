@@ -4,16 +4,15 @@
 #include <string.h>
 #include <vector>
 #include "fileservices.h"
+#include "textcopy.h"
 
 namespace {
 
 // Copies a name into buf (MAX_PATH) without surrounding double quotes; false when too long.
 bool UnquotedName(const char* name, char* buf)
 {
-    size_t n = strlen(name);
-    if (n > kFilePathMax)
+    if (!TextCopy(buf, MAX_PATH, name))
         return false;
-    memcpy(buf, name, n + 1);
     TrimChar(buf, '"');
     return true;
 }
@@ -118,18 +117,15 @@ extern "C" char* DirectoryCreate(const char* parent, const char* name)
         return nullptr;
     char path[MAX_PATH];
     if (parent) {
-        if (strlen(parent) > kFilePathMax)
+        if (!TextCopy(path, sizeof path, parent))
             return nullptr;
-        strcpy(path, parent);
     } else if (DirectoryCurrentGet(path) != RC_OK) {
         return nullptr;
     }
     size_t n = strlen(path);
     const char* separator = n && path[n - 1] == '\\' ? "" : "\\";
-    if (n + strlen(separator) + strlen(name) > kFilePathMax)
+    if (!TextAppend(path, sizeof path, separator) || !TextAppend(path, sizeof path, name))
         return nullptr;
-    strcat(path, separator);
-    strcat(path, name);
     if (!CreateDirectoryA(path, nullptr))
         return nullptr;
     return FileHeapTextDup(path, 0);
@@ -175,9 +171,8 @@ extern "C" char* TempFileNameCreate(const char* folder, const char* extension)
 {
     char dir[MAX_PATH];
     if (folder) {
-        if (strlen(folder) > kFilePathMax)
+        if (!TextCopy(dir, sizeof dir, folder))
             return nullptr;
-        strcpy(dir, folder);
     } else {
         DWORD n = GetTempPathA(MAX_PATH, dir);
         if (n == 0 || n >= MAX_PATH)
@@ -196,19 +191,17 @@ extern "C" char* TempFileNameCreate(const char* folder, const char* extension)
     char renamed[MAX_PATH];
     size_t stem = static_cast<size_t>(dot - name);
     // A failed rename must not leave the made file behind.
-    if (stem + strlen(extension) > kFilePathMax) {
+    if (!TextCopyPart(renamed, sizeof renamed, name, stem) || !TextAppend(renamed, sizeof renamed, extension)) {
         DeleteFileA(name);
         FileHeapTextDel(name);
         return nullptr;
     }
-    memcpy(renamed, name, stem);
-    strcpy(renamed + stem, extension);
     if (!MoveFileA(name, renamed)) {
         DeleteFileA(name);
         FileHeapTextDel(name);
         return nullptr;
     }
-    strcpy(name, renamed);
+    TextCopy(name, MAX_PATH, renamed);
     return name;
 }
 

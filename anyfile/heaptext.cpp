@@ -1,6 +1,7 @@
 // Process-heap texts, typed-string access and the module instance.
 #include <string.h>
 #include "fileservices.h"
+#include "textcopy.h"
 
 char* FileHeapTextNew(size_t size)
 {
@@ -39,11 +40,5 @@ HINSTANCE FileModuleInstance()
 
 int32_t FileTextOut(const char* text, size_t length, char* out)
 {
-    if (length > kFilePathMax + 1) {
-        out[0] = '\0';
-        return 0;
-    }
-    memmove(out, text, length);
-    out[length] = '\0';
-    return static_cast<int32_t>(length);
+    return TextCopyPart(out, FILE_NAME_BUFFER, text, length) ? static_cast<int32_t>(strlen(out)) : 0;
 }

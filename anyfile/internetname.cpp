@@ -2,6 +2,7 @@
 // Internet shortcut file that holds one.
 #include <string.h>
 #include "fileservices.h"
+#include "textcopy.h"
 #include "net/url.h"
 
 namespace {
@@ -24,9 +25,8 @@ void ShortcutAddress(const char* name, char* out)
     if (n == 0 || n >= MAX_PATH)
         return;
     char url[2 * MAX_PATH];
-    DWORD got = GetPrivateProfileStringA("InternetShortcut", "URL", "", url, sizeof url, full);
-    if (got <= kFilePathMax)
-        memcpy(out, url, got + 1);
+    GetPrivateProfileStringA("InternetShortcut", "URL", "", url, sizeof url, full);
+    TextCopy(out, MAX_PATH, url);
 }
 
 } // namespace
@@ -48,7 +48,6 @@ extern "C" char* FileIsInternet(const char* name)
         return nullptr;
     }
     // An address too long to keep is handed on empty, which the transfer refuses.
-    if (strlen(name) <= kFilePathMax)
-        strcpy(address, name);
+    TextCopy(address, MAX_PATH, name);
     return address;
 }

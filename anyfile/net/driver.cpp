@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "../fileservices.h"
+#include "textcopy.h"
 #include "ftp.h"
 #include "http.h"
 #include "url.h"
@@ -76,11 +77,12 @@ extern "C" int32_t FileInternetProxyStore(const char* address, const char* port)
 {
     if (!address || !*address)
         return 0;
-    if (strlen(address) >= sizeof gNetProxy.address || (port && strlen(port) >= sizeof gNetProxy.port))
+    // Both or neither: a refused port keeps the old address too.
+    NetProxyStore next = gNetProxy;
+    if (!TextCopy(next.address, sizeof next.address, address) ||
+        (port && *port && !TextCopy(next.port, sizeof next.port, port)))
         return 1;
-    strcpy(gNetProxy.address, address);
-    if (port && *port)
-        strcpy(gNetProxy.port, port);
+    gNetProxy = next;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "textcopy.h"
 
 namespace {
 
@@ -253,10 +254,8 @@ int32_t CSocketConnectText(CSocket* socket, const char* text, uint16_t port)
     const char* colon = strchr(text, ':');
     size_t hostLength = colon ? (size_t)(colon - text) : strlen(text);
     char host[256];
-    if (hostLength >= sizeof host)
+    if (!TextCopyPart(host, sizeof host, text, hostLength))
         return SOCKET_ERR_UNRESOLVED;
-    memcpy(host, text, hostLength);
-    host[hostLength] = 0;
     if (colon && colon[1])
         port = (uint16_t)atoi(colon + 1);
     if (port == 0)
