@@ -89,6 +89,15 @@ ResultCode DefaultInternetBrowserGet(char* out);      /* out of MAX_PATH charact
 UStr       FileFindFirst(UStr pattern, UStr work, FileFindRecord* find);
 UStr       FileFindNext(UStr pattern, UStr work, FileFindRecord* find);
 
+/* Saving by replacement. write(f, context) writes the new contents through f into
+   "target.tmp" beside the target; only when it answered 0 and the bytes reached the disk does
+   that file replace the target. On any failure the target stays as it was and the temporary
+   file is removed. Every target of at most 259 characters saves, whatever room its folder
+   leaves for the longer temporary name. The result: 0; 1 for a missing target or writer;
+   write's own result; or the file code (100-113) of what failed, 102 for a longer target. */
+typedef ResultCode (*FileSaveWriter)(FileT* f, void* context);
+ResultCode FileReplaceSave(const char* target, FileSaveWriter write, void* context);
+
 /* ---- Program folder and module paths ------------------------------------------------------ */
 ResultCode FileModuleNameSet(UStr name);
 UStr       FileModuleNameGet(UStr work);

@@ -1,7 +1,6 @@
 // Picture files: BMP read and written here, JPEG through the codec library over a stream of
 // callbacks; saving bitmaps and the picture of a renderer camera.
 #include <string.h>
-#include <string>
 #include "byteorder.h"
 #include "dib.h"
 #include "imgcodec.h"
@@ -171,29 +170,12 @@ ResultCode WriteBmp(HGLOBAL dib, FileT* f)
     return rc;
 }
 
-// Writes through a temporary file beside the target and replaces the target only when the
-// whole write succeeded, so a failed save leaves the old file as it was.
+// The picture replaces the file only when it was written whole (any failure is 1).
 template <typename Write>
 ResultCode SaveThroughTemporary(UStr name, Write write)
 {
-    std::string target = name + 1;
-    UStr temporary = UStrBuildCpy(nullptr, '1', (target + ".tmp").c_str());
-    if (!temporary)
-        return RC_FAIL;
-    FileT* f = FileTNew(temporary, OF_WRITE);
-    ResultCode rc = f ? FileCreate(f) : RC_FAIL;
-    bool created = rc == RC_OK;
-    if (rc == RC_OK)
-        rc = write(f);
-    if (created && FileClose(f) != RC_OK && rc == RC_OK)
-        rc = RC_FAIL;
-    FileTDel(f);
-    if (rc == RC_OK && !MoveFileExA(temporary + 1, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        rc = RC_FAIL;
-    if (rc != RC_OK && created)
-        DeleteFileA(temporary + 1);
-    UStrDel(temporary);
-    return rc == RC_OK ? RC_OK : RC_FAIL;
+    FileSaveWriter call = [](FileT* f, void* context) { return (*static_cast<Write*>(context))(f); };
+    return FileReplaceSave(name + 1, call, &write) == RC_OK ? RC_OK : RC_FAIL;
 }
 
 bool Writable(const char* extension)

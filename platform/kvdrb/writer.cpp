@@ -6,7 +6,6 @@
 #include <string.h>
 #include <new>
 #include <set>
-#include <string>
 #include <vector>
 #include "byteorder.h"
 #include "kvdrb.h"
@@ -621,48 +620,15 @@ void Writer::Stored(const RPartDef* def)
     }
 }
 
-ResultCode MoveError(DWORD error)
+// Writes the file's bytes in pieces the file object takes.
+ResultCode WriteBytes(FileT* f, void* context)
 {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND: return RC_FILE_NOT_FOUND;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return RC_FILE_BAD_PATH;
-    case ERROR_ACCESS_DENIED: return RC_FILE_ACCESS_DENIED;
-    case ERROR_SHARING_VIOLATION: return RC_FILE_SHARING;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return RC_FILE_DISK_FULL;
-    default: return RC_FILE;
-    }
-}
-
-// Writes the bytes to target.tmp and moves that over the target once it is complete.
-ResultCode Store(const char* target, const std::vector<uint8_t>& bytes)
-{
-    std::string temp = std::string(target) + ".tmp";
-    if (temp.size() >= MAX_PATH)
-        return RC_FILE_BAD_PATH;
-    UStr name = UStrBuildCpy(nullptr, '1', temp.c_str());
-    FileT* f = name ? FileTNew(name, OF_WRITE) : nullptr;
-    UStrDel(name);
-    if (!f)
-        return RC_NOMEM;
-    ResultCode rc = FileCreate(f);
-    if (rc != RC_OK) {
-        FileTDel(f);
-        return rc;
-    }
+    const std::vector<uint8_t>& bytes = *static_cast<const std::vector<uint8_t>*>(context);
+    ResultCode rc = RC_OK;
     for (size_t at = 0; rc == RC_OK && at < bytes.size(); at += kWriteChunk) {
         size_t n = bytes.size() - at < static_cast<size_t>(kWriteChunk) ? bytes.size() - at : kWriteChunk;
         rc = FileWrite(f, bytes.data() + at, static_cast<int32_t>(n));
     }
-    ResultCode closed = FileClose(f);
-    FileTDel(f);
-    if (rc == RC_OK)
-        rc = closed;
-    if (rc == RC_OK && !MoveFileExA(temp.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        rc = MoveError(GetLastError());
-    if (rc != RC_OK)
-        DeleteFileA(temp.c_str());
     return rc;
 }
 
@@ -715,7 +681,7 @@ extern "C" ResultCode RBSave(RFile* file, UStr path, FileKind* kind, FileSaveTyp
     ResultCode rc;
     try {
         std::vector<uint8_t> bytes = Writer(file, code, entry0).Build();
-        rc = Store(target, bytes);
+        rc = FileReplaceSave(target, WriteBytes, &bytes);
     } catch (const Unstorable&) {
         rc = RC_FAIL;
     } catch (const std::bad_alloc&) {
