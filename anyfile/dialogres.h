@@ -1,4 +1,4 @@
-// Resource ids of the file dialogs' templates and the save option dialogs.
+// Resource ids of the file dialogs' templates and texts and of the save option dialogs.
 #ifndef ANYFILE_DIALOGRES_H
 #define ANYFILE_DIALOGRES_H
 
@@ -36,5 +36,23 @@
 #define IDC_HTML_HEIGHT         1010
 #define IDC_HTML_HELP           1011
 #define IDC_HTML_ADVANCED       1016
+
+// Texts of the file dialogs: the labels of the filter lists, the save dialog's options button
+// for each file type and the caption of its question.
+#define IDS_FILTER_DEFAULT      10
+#define IDS_FILTER_PROJECT      11
+#define IDS_FILTER_CATALOG      12
+#define IDS_FILTER_SHORTCUT     13
+#define IDS_FILTER_ALL          14
+#define IDS_FILTER_TEMPLATE     15
+#define IDS_FILTER_HTML         16
+#define IDS_FILTER_VRML1        17
+#define IDS_FILTER_VRML2        18
+#define IDS_FILTER_BMP          19
+#define IDS_FILTER_JPEG         20
+#define IDS_FILE_OPTIONS        30
+#define IDS_HTML_OPTIONS        31
+#define IDS_VRML_OPTIONS        32
+#define IDS_SAVE_AS             33
 
 #endif

@@ -22,38 +22,53 @@ constexpr DWORD kNameSize = 260;
 constexpr UINT kFileExists = 2;
 constexpr int32_t kNoKind = -1000;
 
-const char kOpenFilter[] =
-    "Default Files (*.KVP,*.KVC,*.URL)\0*.KVP;*.KVC;*.URL\0"
-    "Project Files (*.KVP)\0*.KVP\0"
-    "Catalog Files (*.KVC)\0*.KVC\0"
-    "Internet Shortcut Files (*.URL)\0*.URL\0"
-    "All Files (*.*)\0*.*\0";
+// A row of a filter list: the label's string and the pattern.
+struct FilterRow {
+    UINT label;
+    const char* pattern;
+};
 
-const char kSaveFilter[] =
-    "Project Files (*.KVP)\0*.KVP\0"
-    "Template Files (*.KVT)\0*.KVT\0"
-    "Web Page Files (*.HTM)\0*.HTM\0"
-    "VRML 1.0 Files (*.WRL)\0*.WRL\0"
-    "VRML 2.0 Files (*.WRL)\0*.WRL\0"
-    "Windows Bitmap Files (*.BMP)\0*.BMP\0"
-    "JPEG Files (*.JPG)\0*.JPG\0";
+const FilterRow kOpenFilter[] = {
+    {IDS_FILTER_DEFAULT, "*.KVP;*.KVC;*.URL"},
+    {IDS_FILTER_PROJECT, "*.KVP"},
+    {IDS_FILTER_CATALOG, "*.KVC"},
+    {IDS_FILTER_SHORTCUT, "*.URL"},
+    {IDS_FILTER_ALL, "*.*"},
+};
 
-// What each entry of the save filter list means, in list order.
+// What each entry of the save filter list shows and means, in list order.
 struct SaveTypeRow {
+    FilterRow filter;
     FileSaveTypeCode code;
     const char* extension;
-    const char* button;
+    UINT button;
     bool options;
 };
 const SaveTypeRow kSaveTypes[] = {
-    {SAVETYPE_PROJECT, ".kvp", "File &Options...", false},
-    {SAVETYPE_TEMPLATE, ".kvt", "File &Options...", false},
-    {SAVETYPE_HTML, ".htm", "HTML &Options...", true},
-    {SAVETYPE_VRML1, ".wrl", "VRML &Options...", true},
-    {SAVETYPE_VRML2, ".wrl", "VRML &Options...", true},
-    {SAVETYPE_BMP, ".bmp", "File &Options...", false},
-    {SAVETYPE_JPEG, ".jpg", "File &Options...", false},
+    {{IDS_FILTER_PROJECT, "*.KVP"}, SAVETYPE_PROJECT, ".kvp", IDS_FILE_OPTIONS, false},
+    {{IDS_FILTER_TEMPLATE, "*.KVT"}, SAVETYPE_TEMPLATE, ".kvt", IDS_FILE_OPTIONS, false},
+    {{IDS_FILTER_HTML, "*.HTM"}, SAVETYPE_HTML, ".htm", IDS_HTML_OPTIONS, true},
+    {{IDS_FILTER_VRML1, "*.WRL"}, SAVETYPE_VRML1, ".wrl", IDS_VRML_OPTIONS, true},
+    {{IDS_FILTER_VRML2, "*.WRL"}, SAVETYPE_VRML2, ".wrl", IDS_VRML_OPTIONS, true},
+    {{IDS_FILTER_BMP, "*.BMP"}, SAVETYPE_BMP, ".bmp", IDS_FILE_OPTIONS, false},
+    {{IDS_FILTER_JPEG, "*.JPG"}, SAVETYPE_JPEG, ".jpg", IDS_FILE_OPTIONS, false},
 };
+
+// A label of the module's string table, "" when it has none.
+struct Label {
+    char text[80] = "";
+    explicit Label(UINT id) { LoadStringA(FileModuleInstance(), id, text, sizeof text); }
+};
+
+// A filter list as the common dialogs take it: the label and the pattern of each row, each
+// ending with a zero, and one more zero after the last (the string's own terminator).
+void FilterAdd(std::string& list, const FilterRow& row)
+{
+    list += Label(row.label).text;
+    list += '\0';
+    list += row.pattern;
+    list += '\0';
+}
 
 // The open dialog's state, kept for the process: what was asked last and where it starts.
 char gOpenName[kNameSize];
@@ -157,7 +172,7 @@ void SaveTypeChange(HWND hook, const OPENFILENAMEA* ofn)
     gSaveType->code = row.code;
     std::string name = std::string(bare) + row.extension;
     HWND button = GetDlgItem(hook, IDC_SAVE_OPTIONS);
-    SetWindowTextA(button, row.button);
+    SetWindowTextA(button, Label(row.button).text);
     EnableWindow(button, row.options ? TRUE : FALSE);
     SendMessageA(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box), reinterpret_cast<LPARAM>(name.c_str()));
 }
@@ -216,7 +231,7 @@ UINT_PTR SaveFileOk(HWND hook, OPENFILENAMEA* ofn)
     char question[128] = "";
     LoadStringA(FileModuleInstance(), kFileExists, question, sizeof question);
     std::string text = std::string(name) + "\n" + question;
-    if (MessageBoxA(GetParent(hook), text.c_str(), "Save As", MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (MessageBoxA(GetParent(hook), text.c_str(), Label(IDS_SAVE_AS).text, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return Refuse(hook);
     return 0;
 }
@@ -295,10 +310,13 @@ extern "C" ResultCode FileDlgOpen(HWND owner, char* name, int32_t kind)
         WorkString folder;
         if (!StartFolderBuild(gOpenFolder, &folder))
             return RC_NOMEM;
+        std::string filter;
+        for (const FilterRow& row : kOpenFilter)
+            FilterAdd(filter, row);
         OPENFILENAMEA ofn;
         FileDlgInit(&ofn);
         ofn.hwndOwner = owner;
-        ofn.lpstrFilter = kOpenFilter;
+        ofn.lpstrFilter = filter.c_str();
         ofn.nFilterIndex = gOpenFilter;
         ofn.lpstrFile = gOpenName;
         ofn.lpstrFileTitle = gTitle;
@@ -325,10 +343,13 @@ extern "C" ResultCode FileDlgSave(HWND owner, char* name, FileSaveType* type)
         WorkString folder;
         if (!StartFolderBuild("\\project", &folder))
             return RC_NOMEM;
+        std::string filter;
+        for (const SaveTypeRow& row : kSaveTypes)
+            FilterAdd(filter, row.filter);
         OPENFILENAMEA ofn;
         FileDlgInit(&ofn);
         ofn.hwndOwner = owner;
-        ofn.lpstrFilter = kSaveFilter;
+        ofn.lpstrFilter = filter.c_str();
         ofn.nFilterIndex = type->code == SAVETYPE_TEMPLATE ? 2 : 1;
         ofn.lpstrFile = name + 1;
         ofn.lpstrFileTitle = gTitle;

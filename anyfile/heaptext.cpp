@@ -2,6 +2,7 @@
 #include <string.h>
 #include "fileservices.h"
 #include "textcopy.h"
+#include "thismodule.h"
 
 char* FileHeapTextNew(size_t size)
 {
@@ -32,10 +33,7 @@ const char* FileUStrText(UStr s)
 
 HINSTANCE FileModuleInstance()
 {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&FileModuleInstance), &module);
-    return module;
+    return ThisModule();
 }
 
 int32_t FileTextOut(const char* text, size_t length, char* out)

@@ -1,4 +1,4 @@
-// Resource ids of the Internet Transfer dialog.
+// Resource ids of the Internet Transfer dialog and its title.
 #ifndef ANYFILE_NET_NETRES_H
 #define ANYFILE_NET_NETRES_H
 
@@ -12,5 +12,6 @@
 #define IDC_TRANSFER_RECEIVING  1006
 #define IDC_TRANSFER_WAITING    1007
 #define IDC_TRANSFER_LOOKING    1008
+#define IDS_TRANSFER_TITLE      40
 
 #endif

@@ -53,7 +53,9 @@ void DialogInit(HWND dialog, LPARAM file)
     int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
     SetWindowPos(dialog, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE);
-    SetWindowTextA(dialog, "Internet Transfer");
+    char title[64] = "";
+    LoadStringA(FileModuleInstance(), IDS_TRANSFER_TITLE, title, sizeof title);
+    SetWindowTextA(dialog, title);
 }
 
 void DialogCancel(HWND dialog)

@@ -47,6 +47,19 @@ std::string TypeShown(HWND dialog)
     return text;
 }
 
+// Every file type the list offers, one per line.
+std::string TypesListed(HWND dialog)
+{
+    HWND combo = GetDlgItem(dialog, cmb1);
+    std::string all;
+    for (LRESULT i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char text[256] = "";
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        all += std::string(text) + "\n";
+    }
+    return all;
+}
+
 // Chooses the file type at position index (from 0) as the user would.
 void TypeChoose(HWND dialog, int index)
 {
@@ -190,11 +203,13 @@ TEST_F(FileDialogs, OpenStartsCatalogsInTheCatalogFolderWithTheCatalogFilter)
         // The user's choice of filter is not remembered.
         {0, &project, "Default Files (*.KVP,*.KVC,*.URL)", -1},
     };
+    std::string listed;
     for (auto& r : runs) {
         std::string folder, filter;
         script.Then(Opened("Open")).Then([&] {
             folder = FolderShown(dialog);
             filter = TypeShown(dialog);
+            listed = TypesListed(dialog);
             if (r.choose >= 0)
                 TypeChoose(dialog, r.choose);
             DialogScript::Click(dialog, IDCANCEL);
@@ -203,6 +218,8 @@ TEST_F(FileDialogs, OpenStartsCatalogsInTheCatalogFolderWithTheCatalogFilter)
         EXPECT_EQ(Open(r.kind), 2);
         EXPECT_TRUE(SameText(folder, *r.folder)) << folder << " for kind " << r.kind;
         EXPECT_EQ(filter, r.filter) << "kind " << r.kind;
+        EXPECT_EQ(listed, "Default Files (*.KVP,*.KVC,*.URL)\nProject Files (*.KVP)\nCatalog Files (*.KVC)\n"
+                          "Internet Shortcut Files (*.URL)\nAll Files (*.*)\n");
     }
 }
 
@@ -214,6 +231,7 @@ TEST_F(FileDialogs, SaveTypeChangeRenamesTheFileAndSetsTheOptionsButton)
         FileSaveTypeCode code;
     };
     std::vector<Seen> seen;
+    std::string listed;
     HWND options = nullptr;
     HWND html = nullptr;
     auto look = [&] {
@@ -229,6 +247,7 @@ TEST_F(FileDialogs, SaveTypeChangeRenamesTheFileAndSetsTheOptionsButton)
     script.Then(Opened("Save As"))
         .Then([&] {
             look();
+            listed = TypesListed(dialog);
             TypeChoose(dialog, 2);   // Web Page Files
             return true;
         })
@@ -265,6 +284,9 @@ TEST_F(FileDialogs, SaveTypeChangeRenamesTheFileAndSetsTheOptionsButton)
             return true;
         });
     EXPECT_EQ(Save("room.kvp", SAVETYPE_PROJECT), 2);
+    EXPECT_EQ(listed, "Project Files (*.KVP)\nTemplate Files (*.KVT)\nWeb Page Files (*.HTM)\n"
+                      "VRML 1.0 Files (*.WRL)\nVRML 2.0 Files (*.WRL)\nWindows Bitmap Files (*.BMP)\n"
+                      "JPEG Files (*.JPG)\n");
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].name, "room.kvp");
     EXPECT_EQ(seen[0].button, "File &Options...");
