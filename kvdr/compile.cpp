@@ -5,6 +5,7 @@
 #include <string.h>
 #include <unordered_set>
 #include "runtime.h"
+#include "stringids.h"
 #include "rmem.h"
 #include "uishell.h"
 
@@ -240,10 +241,7 @@ extern "C" ResultCode RFileCompile(RFile* file)
 {
     if (!file)
         return RC_FAIL;
-    char name[FILE_NAME_BUFFER];
-    RTextOf(file->file ? file->file->name : nullptr, name, sizeof name);
-    SEProgressBarDisplay();
-    SEProgressBarTextSet("Compiling...", name);
+    RProgressBarShow(IDS_COMPILING, file->file ? file->file->name : nullptr);
     SEProgressBarValueReset();
 
     CompileRun run;

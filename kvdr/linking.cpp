@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <vector>
 #include "runtime.h"
+#include "stringids.h"
 #include "rmem.h"
 #include "kvengine.h"
 #include "uishell.h"
@@ -108,10 +109,7 @@ extern "C" ResultCode RFileLink(RFile* file)
 {
     if (!file)
         return RC_FAIL;
-    char name[FILE_NAME_BUFFER];
-    RTextOf(file->file ? file->file->name : nullptr, name, sizeof name);
-    SEProgressBarDisplay();
-    SEProgressBarTextSet("Linking...", name);
+    RProgressBarShow(IDS_LINKING, file->file ? file->file->name : nullptr);
     SEProgressBarValueReset();
 
     // The document instances join the table as it is walked: walk what was there before.

@@ -2,6 +2,7 @@
 // definitions: making them, resolving them across open files, reporting missing ones.
 #include <stdio.h>
 #include "runtime.h"
+#include "stringids.h"
 #include "rmem.h"
 #include "kvengine.h"
 #include "uishell.h"
@@ -52,11 +53,11 @@ ResultCode EntryFileGet(RFileTabItem* entry, bool open, RFile** out)
 }
 
 // The 8-bit text of a name into buf, or the fallback when there is none.
-void NameOr(UStr name, const char* fallback, char* buf, size_t size)
+void NameOr(UStr name, UINT fallback, char* buf, size_t size)
 {
     RTextOf(name, buf, size);
     if (!buf[0])
-        snprintf(buf, size, "%s", fallback);
+        RModuleText(fallback, buf, static_cast<int>(size));
 }
 
 } // namespace
@@ -274,22 +275,17 @@ extern "C" ResultCode RDefNotFoundErrorReport(RFile* file, RFile* defFile, void*
         RFile* owner = *RDeclFileRef(inst);
         ownName = RFileStringGet(owner ? owner : file, (*basic)->nameIndex);
     }
-    char own[256], project[256], catalog[256], text[256];
-    NameOr(ownName, material ? "A material" : "A 3d part", own, sizeof own);
+    char own[256], project[256], catalog[256], format[256], text[256] = "";
+    NameOr(ownName, material ? IDS_UNNAMED_MATERIAL : IDS_UNNAMED_PART, own, sizeof own);
     RTextOf(EdFileSummaryNameGet(file), project, sizeof project);
     RTextOf(EdFileSummaryNameGet(defFile), catalog, sizeof catalog);
+    RModuleText(material ? IDS_MATERIAL_NOT_FOUND : IDS_PART_NOT_FOUND, format, sizeof format);
     if (material) {
         char part[256];
-        NameOr(ESummaryNameGet(file, static_cast<RPartInst*>(parent)), "a 3d part", part, sizeof part);
-        snprintf(text, sizeof text,
-                 "'%s' applied to '%s' in your '%s' project\ncould not be found in your '%s' catalog.\n\n"
-                 "This material will be replaced by a default material.",
-                 own, part, project, catalog);
+        NameOr(ESummaryNameGet(file, static_cast<RPartInst*>(parent)), IDS_UNNAMED_PARENT_PART, part, sizeof part);
+        snprintf(text, sizeof text, format, own, part, project, catalog);
     } else {
-        snprintf(text, sizeof text,
-                 "'%s' used in your '%s' project\ncould not be found in your '%s' catalog.\n\n"
-                 "This 3d part will be replaced by a default 3d part.",
-                 own, project, catalog);
+        snprintf(text, sizeof text, format, own, project, catalog);
     }
     char message[sizeof text + 2];
     SEReportError(9, UStrMake(message, sizeof message, '1', text));

@@ -5,6 +5,8 @@
 #include <string.h>
 #include <string>
 #include "runtime.h"
+#include "stringids.h"
+#include "thismodule.h"
 #include "rmem.h"
 #include "kvengine.h"
 #include "uishell.h"
@@ -130,6 +132,21 @@ void RTextOf(UStr s, char* buf, size_t size)
     }
 }
 
+void RModuleText(UINT id, char* buf, int size)
+{
+    if (buf && size > 0 && LoadStringA(ThisModule(), id, buf, size) <= 0)
+        buf[0] = '\0';
+}
+
+void RProgressBarShow(UINT textId, UStr fileName)
+{
+    char name[FILE_NAME_BUFFER], text[64];
+    RTextOf(fileName, name, sizeof name);
+    RModuleText(textId, text, sizeof text);
+    SEProgressBarDisplay();
+    SEProgressBarTextSet(text, name);
+}
+
 // ---- Start and stop ---------------------------------------------------------------------
 
 extern "C" ResultCode RInitialize(const RInitBlock* block)
@@ -166,10 +183,7 @@ extern "C" ResultCode RFileDel(RFile* file)
         SEProgressBarHide();
         return RC_FAIL;
     }
-    char name[FILE_NAME_BUFFER];
-    RTextOf(file->name ? file->name : (file->file ? file->file->name : nullptr), name, sizeof name);
-    SEProgressBarDisplay();
-    SEProgressBarTextSet("Closing...", name);
+    RProgressBarShow(IDS_CLOSING, file->name ? file->name : (file->file ? file->file->name : nullptr));
 
     RMemUStrDel(file->name);
     file->name = nullptr;

@@ -83,6 +83,12 @@ void RFileTabItemOpenSet(RFileTabItem* entry, RFile* referenced, int32_t index);
 // The 8-bit text of a typed string into buf (cut to size), "" for none.
 void RTextOf(UStr s, char* buf, size_t size);
 
+// A text of the runtime's string table into buf (cut to size), "" when there is none.
+void RModuleText(UINT id, char* buf, int size);
+
+// Shows the shell's progress bar with a text of the string table and a file's name.
+void RProgressBarShow(UINT textId, UStr fileName);
+
 // A part definition or instance that counts: neither deleted nor gone.
 inline bool RPartStateLive(RPartState s)
 {
