@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "../../kvengine/core/dib.h"
 #include "byteorder.h"
+#include "../../kvengine/core/dib.h"
 #include "kvengine_private.h"
 
 namespace {
