@@ -4,30 +4,24 @@
 
 namespace cg {
 
-std::vector<uint8_t> WriteBmp(const IndexedImage& image)
+void PutDibHeader(std::vector<uint8_t>& out, const IndexedImage& image, int32_t height, uint32_t imageSize)
 {
-    uint32_t colours = 1u << image.bits;
-    uint32_t stride = ((static_cast<uint32_t>(image.width) * image.bits + 31) / 32) * 4;
-    uint32_t imageSize = stride * static_cast<uint32_t>(image.height);
-    uint32_t offset = 14 + 40 + colours * 4;
-    std::vector<uint8_t> out;
-    out.reserve(offset + imageSize);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, offset + imageSize);
-    Put32(out, 0);
-    Put32(out, offset);
     Put32(out, 40);
     Put32(out, static_cast<uint32_t>(image.width));
-    Put32(out, static_cast<uint32_t>(image.height));
+    Put32(out, static_cast<uint32_t>(height));
     Put16(out, 1);
     Put16(out, static_cast<uint32_t>(image.bits));
     Put32(out, 0);              // BI_RGB
     Put32(out, imageSize);
     Put32(out, 2835);           // 72 dots per inch
     Put32(out, 2835);
-    Put32(out, colours);
+    Put32(out, 1u << image.bits);
     Put32(out, 0);
+}
+
+void PutDibColours(std::vector<uint8_t>& out, const IndexedImage& image)
+{
+    uint32_t colours = 1u << image.bits;
     for (uint32_t i = 0; i < colours; ++i) {
         uint32_t c = i < image.palette.size() ? image.palette[i] : 0;
         out.push_back(static_cast<uint8_t>(c));         // blue
@@ -35,6 +29,13 @@ std::vector<uint8_t> WriteBmp(const IndexedImage& image)
         out.push_back(static_cast<uint8_t>(c >> 16));   // red
         out.push_back(0);
     }
+}
+
+std::vector<uint8_t> DibRows(const IndexedImage& image)
+{
+    uint32_t stride = ((static_cast<uint32_t>(image.width) * image.bits + 31) / 32) * 4;
+    std::vector<uint8_t> out;
+    out.reserve(stride * static_cast<uint32_t>(image.height));
     for (int y = image.height - 1; y >= 0; --y) {
         std::vector<uint8_t> row(stride, 0);
         for (int x = 0; x < image.width; ++x) {
@@ -44,6 +45,24 @@ std::vector<uint8_t> WriteBmp(const IndexedImage& image)
         }
         out.insert(out.end(), row.begin(), row.end());
     }
+    return out;
+}
+
+std::vector<uint8_t> WriteBmp(const IndexedImage& image)
+{
+    std::vector<uint8_t> rows = DibRows(image);
+    uint32_t imageSize = static_cast<uint32_t>(rows.size());
+    uint32_t offset = 14 + 40 + (1u << image.bits) * 4;
+    std::vector<uint8_t> out;
+    out.reserve(offset + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, offset + imageSize);
+    Put32(out, 0);
+    Put32(out, offset);
+    PutDibHeader(out, image, image.height, imageSize);
+    PutDibColours(out, image);
+    out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }
 
