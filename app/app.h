@@ -55,6 +55,7 @@ struct AppState {
     HCURSOR splitterCursor = nullptr;
     bool dragging = false;
     int dragX = 0;
+    HWND dragBar = nullptr;
     bool firstPaint = true;
 
     // Toolbar. The Grid and Lock buttons show their "off" image, or the one after it for "on".

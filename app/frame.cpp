@@ -46,20 +46,68 @@ void SplitterFrameDraw(HDC dc, const RECT& r)
     DeleteObject(dark);
 }
 
-// The splitter's drag bar: a checkered bar 5 pixels wide inverted over the frame and its
-// children (drawing it again at the same place erases it).
-void DragBarDraw(HWND frame, int x)
+// The splitter's drag bar: a checkered bar 5 pixels wide from the splitter's top to its
+// bottom that follows the mouse. It is a small popup of its own, so that it shows over the
+// frame's children too, which drawing into the frame does not reach on every display.
+const char kDragBarClass[] = "DomvraSplitterDragBar";
+
+HBRUSH CheckerBrushCreate(void)
 {
     static const WORD kChecker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
     HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kChecker);
     HBRUSH brush = CreatePatternBrush(pattern);
-    HDC dc = GetDCEx(frame, nullptr, DCX_CACHE);
-    HGDIOBJ old = SelectObject(dc, brush);
-    PatBlt(dc, x - 2, gApp.splitter.top, 5, gApp.splitter.bottom - gApp.splitter.top, PATINVERT);
-    SelectObject(dc, old);
-    ReleaseDC(frame, dc);
-    DeleteObject(brush);
     DeleteObject(pattern);
+    return brush;
+}
+
+LRESULT CALLBACK DragBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(bar, &ps);
+        RECT r;
+        GetClientRect(bar, &r);
+        HBRUSH brush = CheckerBrushCreate();
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        EndPaint(bar, &ps);
+        return 0;
+    }
+    }
+    return DefWindowProcA(bar, message, wParam, lParam);
+}
+
+void DragBarPlace(HWND frame, int x)
+{
+    POINT at = {x - 2, gApp.splitter.top};
+    ClientToScreen(frame, &at);
+    int height = gApp.splitter.bottom - gApp.splitter.top;
+    if (gApp.dragBar) {
+        SetWindowPos(gApp.dragBar, HWND_TOP, at.x, at.y, 5, height, SWP_NOACTIVATE);
+        return;
+    }
+    WNDCLASSA known;
+    if (!GetClassInfoA(gApp.instance, kDragBarClass, &known)) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DragBarProc;
+        wc.hInstance = gApp.instance;
+        wc.lpszClassName = kDragBarClass;
+        RegisterClassA(&wc);
+    }
+    gApp.dragBar = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kDragBarClass, "", WS_POPUP | WS_DISABLED,
+                                   at.x, at.y, 5, height, frame, nullptr, gApp.instance, nullptr);
+    if (gApp.dragBar)
+        ShowWindow(gApp.dragBar, SW_SHOWNOACTIVATE);
+}
+
+void DragBarRemove(void)
+{
+    if (gApp.dragBar)
+        DestroyWindow(gApp.dragBar);
+    gApp.dragBar = nullptr;
 }
 
 void SizePost(HWND frame)
@@ -139,7 +187,8 @@ void FrameDestroy(HWND frame)
     if (gApp.worldLibrary)
         FreeLibrary(gApp.worldLibrary);
     gApp.worldLibrary = nullptr;
-    gApp.toolBar = gApp.statusBar = gApp.progressBar = gApp.viewClient = gApp.splash = nullptr;
+    gApp.toolBar = gApp.statusBar = gApp.progressBar = gApp.viewClient = gApp.splash = gApp.dragBar = nullptr;
+    gApp.dragging = false;
     gApp.zoomBox = gApp.viewBox = gApp.toolTip = nullptr;
     gApp.frame = nullptr;
     PostQuitMessage(0);
@@ -166,7 +215,7 @@ void SplitterDown(HWND frame, int x, int y)
     SetCapture(frame);
     SetCursor(gApp.splitterCursor);
     gApp.dragging = true;
-    DragBarDraw(frame, x);
+    DragBarPlace(frame, x);
     gApp.dragX = x;
 }
 
@@ -180,9 +229,8 @@ void SplitterMove(HWND frame, int x, int y)
     }
     RECT client;
     GetClientRect(frame, &client);
-    DragBarDraw(frame, gApp.dragX);
     gApp.dragX = x < 0 ? 0 : (x < client.right - 5 ? x : client.right - 5);
-    DragBarDraw(frame, gApp.dragX);
+    DragBarPlace(frame, gApp.dragX);
 }
 
 void SplitterUp(HWND frame, int x, int y)
@@ -193,7 +241,7 @@ void SplitterUp(HWND frame, int x, int y)
     ReleaseCapture();
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     gApp.dragging = false;
-    DragBarDraw(frame, gApp.dragX);
+    DragBarRemove();
     RECT client;
     GetClientRect(frame, &client);
     int width = gApp.dockSide == DOCK_RIGHT ? client.right - (gApp.dragX + 4) : gApp.dragX - 2;
@@ -322,6 +370,7 @@ void FrameSize(int width, int height)
             ProgressBarPlace(gApp.progressBar, edges[1], edges[2], status);
     }
 
+    RECT previous = gApp.splitter;
     int space = height - top - status;
     int world = gApp.worldWidth;
     int edge = GetSystemMetrics(SM_CXEDGE);
@@ -343,8 +392,12 @@ void FrameSize(int width, int height)
     InflateRect(&gApp.splitterFace, -2, -2);
     if (gApp.viewClient)
         ArrangeIconicWindows(gApp.viewClient);
-    if (gApp.frame)
+    if (gApp.frame) {
+        // Where the splitter was, the frame's face shows again.
+        if (!EqualRect(&previous, &gApp.splitter))
+            InvalidateRect(gApp.frame, &previous, TRUE);
         InvalidateRect(gApp.frame, &gApp.splitter, FALSE);
+    }
 }
 
 bool FrameViewsClose(void)

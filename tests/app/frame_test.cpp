@@ -185,7 +185,17 @@ protected:
         int y = gApp.splitter.top + 5;
         SendMessageA(frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
         SendMessageA(frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(to), y));
+        // The bar follows the mouse, never leaving the frame.
+        RECT bar = {}, client;
+        GetWindowRect(gApp.dragBar, &bar);
+        GetClientRect(frame, &client);
+        POINT at = {to < 0 ? 0 : (to < client.right - 5 ? to : client.right - 5), gApp.splitter.top};
+        ClientToScreen(frame, &at);
+        EXPECT_EQ(bar.left, at.x - 2);
+        EXPECT_EQ(bar.right - bar.left, 5);
+        EXPECT_EQ(bar.top, at.y);
         SendMessageA(frame, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(to), y));
+        EXPECT_EQ(gApp.dragBar, nullptr);
         Pump();
     }
 
