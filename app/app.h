@@ -9,8 +9,13 @@
 #include "kvtypes.h"
 #include "../resources/Domvra3D/ids.h"
 
-// Every class name and the title are read into buffers of this size.
+// Every class name and the title are read into buffers of this size; a view's title into
+// one of kTitleSize (at most 257 characters).
 const int kNameSize = 260;
+const int kTitleSize = 258;
+
+// The program's help file as the help entry takes it (type '1' and the file name).
+extern char gMainHelpFile[];
 
 // Where the world window is docked (WorldDockSide).
 enum { DOCK_LEFT = 1, DOCK_RIGHT = 2 };
@@ -117,6 +122,9 @@ bool CommandLineAbsolute(const char* line, const char* folder, char* out, size_t
 LRESULT CALLBACK FrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
 void FrameSize(int width, int height);
 HWND FrameActiveView(void);
+// One-pixel lines along a rectangle's edges: top and left with one pen, bottom and right
+// with the other.
+void EdgeLinesDraw(HDC dc, const RECT& r, HPEN topLeft, HPEN bottomRight);
 // Close All; true when the view client has no child window left.
 bool FrameViewsClose(void);
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-char kMainHelp[] = "1Domvra3D.hlp";
 char kTourHelp[] = "1GTour.hlp";
 
 using MenuHandler = ResultCode (*)(HWND target, int32_t id, HWND control, int32_t code);
@@ -323,7 +322,7 @@ void FrameCommand(HWND frame, int id, HWND control, int code)
         break;
     case CMD_HELP_INDEX:
     case CMD_HELP_TOPICS:
-        MainHelp(frame, kMainHelp, HELP_FINDER, 0);
+        MainHelp(frame, gMainHelpFile, HELP_FINDER, 0);
         break;
     case CMD_HELP_ABOUT:
         DialogBoxParamA(gApp.instance, "ABOUTBOX", frame, AboutDlgProc, 0);
@@ -376,7 +375,7 @@ void FrameKeyDown(HWND frame, int key, int down, int repeat, int keyData)
         return;
     case VK_F1:
         if (!autoRepeat)
-            MainHelp(frame, kMainHelp, HELP_FINDER, 0);
+            MainHelp(frame, gMainHelpFile, HELP_FINDER, 0);
         return;
     case VK_F4:
         if (!autoRepeat && ctrl) {

@@ -9,9 +9,7 @@
 
 namespace {
 
-char kMainHelp[] = "1Domvra3D.hlp";
 const UINT_PTR kSplashTimer = 200;
-const int kTitleSize = 258;
 
 void CentreOn(HWND dialog, HWND owner)
 {
@@ -110,14 +108,7 @@ void HotFrameDraw(HWND dialog, int n, FrameLook look)
     HDC dc = GetDC(dialog);
     HPEN topLeft = look == LOOK_CLEAR ? gStartup.face : look == LOOK_RAISED ? gStartup.highlight : gStartup.dark;
     HPEN bottomRight = look == LOOK_CLEAR ? gStartup.face : look == LOOK_RAISED ? gStartup.dark : gStartup.highlight;
-    HGDIOBJ old = SelectObject(dc, topLeft);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, bottomRight);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left - 1, r.bottom - 1);
-    SelectObject(dc, old);
+    EdgeLinesDraw(dc, r, topLeft, bottomRight);
     ReleaseDC(dialog, dc);
 }
 
@@ -304,7 +295,7 @@ INT_PTR CALLBACK WindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             WindowsClose(dialog);
             break;
         case IDC_WINDOWS_HELP:
-            MainHelp(dialog, kMainHelp, HELP_CONTEXT, 20700);
+            MainHelp(dialog, gMainHelpFile, HELP_CONTEXT, 20700);
             break;
         case IDCANCEL:
             EndDialog(dialog, 2);
@@ -312,7 +303,7 @@ INT_PTR CALLBACK WindowsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         return TRUE;
     case WM_HELP:
-        MainHelp(dialog, kMainHelp, HELP_CONTEXT, 20700);
+        MainHelp(dialog, gMainHelpFile, HELP_CONTEXT, 20700);
         return TRUE;
     }
     return FALSE;
@@ -341,7 +332,7 @@ INT_PTR CALLBACK StartupDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         PostMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
         return FALSE;
     case WM_HELP:
-        MainHelp(dialog, kMainHelp, HELP_FINDER, 20100);
+        MainHelp(dialog, gMainHelpFile, HELP_FINDER, 20100);
         return TRUE;
     case WM_DESTROY:
         DeleteObject(gStartup.highlight);

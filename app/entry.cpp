@@ -9,6 +9,7 @@
 AppState gApp;
 int(WINAPI* gAppMessageBox)(HWND, LPCSTR, LPCSTR, UINT) = MessageBoxA;
 BOOL(WINAPI* gAppPlaySound)(LPCSTR, HMODULE, DWORD) = PlaySoundA;
+char gMainHelpFile[] = "1Domvra3D.hlp";
 
 namespace {
 

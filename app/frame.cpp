@@ -25,21 +25,9 @@ void SplitterFrameDraw(HDC dc, const RECT& r)
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     HPEN face = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
     HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
-    HGDIOBJ old = SelectObject(dc, face);
-    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-    LineTo(dc, r.left, r.top);
-    LineTo(dc, r.right - 1, r.top);
-    SelectObject(dc, dark);
-    LineTo(dc, r.right - 1, r.bottom - 1);
-    LineTo(dc, r.left - 1, r.bottom - 1);
-    SelectObject(dc, highlight);
-    MoveToEx(dc, r.left + 1, r.bottom - 2, nullptr);
-    LineTo(dc, r.left + 1, r.top + 1);
-    LineTo(dc, r.right - 2, r.top + 1);
-    SelectObject(dc, shadow);
-    LineTo(dc, r.right - 2, r.bottom - 2);
-    LineTo(dc, r.left, r.bottom - 2);
-    SelectObject(dc, old);
+    EdgeLinesDraw(dc, r, face, dark);
+    RECT inner = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    EdgeLinesDraw(dc, inner, highlight, shadow);
     DeleteObject(highlight);
     DeleteObject(shadow);
     DeleteObject(face);
@@ -340,6 +328,18 @@ LRESULT FrameClose(HWND frame, bool endSession)
 }
 
 } // namespace
+
+void EdgeLinesDraw(HDC dc, const RECT& r, HPEN topLeft, HPEN bottomRight)
+{
+    HGDIOBJ old = SelectObject(dc, topLeft);
+    MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+    LineTo(dc, r.left, r.top);
+    LineTo(dc, r.right - 1, r.top);
+    SelectObject(dc, bottomRight);
+    LineTo(dc, r.right - 1, r.bottom - 1);
+    LineTo(dc, r.left - 1, r.bottom - 1);
+    SelectObject(dc, old);
+}
 
 HWND FrameActiveView(void)
 {

@@ -10,11 +10,6 @@
 
 namespace {
 
-char kMainHelp[] = "1Domvra3D.hlp";
-
-// A title is read into this many characters at most.
-const int kTitleSize = 258;
-
 bool IsViewWindow(HWND w)
 {
     char name[kNameSize] = "";
@@ -337,7 +332,7 @@ LRESULT CALLBACK ObjectViewerWndProc(HWND window, UINT message, WPARAM wParam, L
         DefWindowProcA(window, message, wParam, lParam);
         return 0;
     case WM_HELP:
-        MainHelp(window, kMainHelp, HELP_CONTEXT, 11000);
+        MainHelp(window, gMainHelpFile, HELP_CONTEXT, 11000);
         return 0;
     case WM_MOUSEMOVE:
         SObjViewMouseMove(window, x, y, keys);
