@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <stdint.h>
 #include "baselib.h"
+#include "commandline.h"
 #include "kvtypes.h"
 #include "../resources/Domvra3D/ids.h"
 
@@ -109,11 +110,7 @@ int AppOptionInt(const char* key, int fallback);
 void AppOptionText(const char* key, const char* fallback, char* text, DWORD size);
 void AppOptionWrite(const char* key, const char* value);
 
-// ---- Command line (commandline.cpp) ---------------------------------------------------------
-// The file argument of a whole command line (program name first), found as the shell finds
-// it: after the blanks that follow "/p" standing as its own word, else after the program
-// name; null when there is none.
-const char* CommandLineArgument(const char* line);
+// ---- Command line (commandline.cpp, commandline.h) -----------------------------------------
 // The line with a relative file argument made absolute against folder; false when the result
 // would not fit.
 bool CommandLineAbsolute(const char* line, const char* folder, char* out, size_t size);

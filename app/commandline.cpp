@@ -1,38 +1,11 @@
-// The file argument of a command line, and a second instance's line made independent of its
-// current folder before it is handed to the running frame.
+// A second start's command line made independent of its current folder before it is handed
+// to the running frame.
 #include "app.h"
 
 #include <stdio.h>
 #include <string.h>
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ';
-}
-
-bool IsWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-// "/p" standing as a word of its own: at the start or after a blank, and followed by a blank
-// or the end (a URL such as ".../pub/x.kvc" holds "/p" but no switch).
-const char* SwitchFind(const char* line)
-{
-    for (const char* p = strstr(line, "/p"); p; p = strstr(p + 1, "/p"))
-        if ((p == line || IsBlank(p[-1])) && (p[2] == '\0' || IsBlank(p[2])))
-            return p;
-    return nullptr;
-}
-
-const char* SkipBlanks(const char* p)
-{
-    while (IsBlank(*p))
-        ++p;
-    return *p ? p : nullptr;
-}
 
 bool StartsWithNoCase(const char* text, const char* head)
 {
@@ -51,27 +24,6 @@ bool IsAbsoluteOrUrl(const char* name)
 }
 
 } // namespace
-
-const char* CommandLineArgument(const char* line)
-{
-    if (!line)
-        return nullptr;
-    if (const char* p = SwitchFind(line)) {
-        const char* blank = strchr(p, ' ');
-        return blank ? SkipBlanks(blank) : nullptr;
-    }
-    if (line[0] != '"') {
-        const char* blank = strchr(line, ' ');
-        return blank ? SkipBlanks(blank) : nullptr;
-    }
-    const char* quote = strchr(line + 1, '"');
-    if (!quote)
-        return nullptr;
-    const char* p = quote + 1;
-    while (IsWhite(*p))
-        ++p;
-    return *p ? p : nullptr;
-}
 
 bool CommandLineAbsolute(const char* line, const char* folder, char* out, size_t size)
 {

@@ -7,7 +7,8 @@
 
 namespace {
 
-// Command lines and the file argument in them (null: none).
+// Command lines and the file argument in them (null: none). The shell finds the file to open
+// with the same function.
 const struct {
     const char* line;
     const char* argument;
@@ -19,6 +20,7 @@ const struct {
     {"Domvra3D.exe /p C:\\x.kvm", "C:\\x.kvm"},
     {"Domvra3D.exe /p    C:\\x.kvm", "C:\\x.kvm"},
     {"Domvra3D.exe /p", nullptr},
+    {"/p a.kvm", "a.kvm"},
     {"Domvra3D.exe /p   ", nullptr},
     {"Domvra3D.exe ftp://host/pub/x.kvc", "ftp://host/pub/x.kvc"},     // "/p" inside a word is no switch
     {"C:\\tools/prog\\Domvra3D.exe a.kvm", "a.kvm"},
