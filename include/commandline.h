@@ -14,13 +14,13 @@ static inline const char* CommandLineArgument(const char* line)
 {
     const char* p;
     const char* blank;
-    if (!line)
+    if (!line || !line[0])
         return 0;
     for (p = strstr(line, "/p"); p; p = strstr(p + 1, "/p"))
         if ((p == line || p[-1] == ' ') && (p[2] == '\0' || p[2] == ' '))
             break;
     if (p || line[0] != '"') {
-        blank = strchr(p ? p : line, ' ');
+        blank = strchr(p ? p : line + 1, ' ');
         if (!blank)
             return 0;
         while (*blank == ' ')

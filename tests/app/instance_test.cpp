@@ -13,8 +13,10 @@ const struct {
     const char* line;
     const char* argument;
 } kLines[] = {
+    {"", nullptr},
     {"Domvra3D.exe", nullptr},
     {"Domvra3D.exe ", nullptr},
+    {" a.kvm", nullptr},                // the program name ends at the first blank after the start
     {"Domvra3D.exe room.kvm", "room.kvm"},
     {"Domvra3D.exe    room with blanks.kvm", "room with blanks.kvm"},
     {"Domvra3D.exe /p C:\\x.kvm", "C:\\x.kvm"},
