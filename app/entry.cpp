@@ -152,7 +152,7 @@ HWND ProgramFrameCreate(const char* commandLine, int show)
     HWND frame = CreateWindowExA(0, gApp.frameClass, gApp.title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 25, 25,
                                  width, height, nullptr, menu, gApp.instance, nullptr);
     if (!frame) {
-        if (menu)
+        if (menu && IsMenu(menu))       // a frame that failed may have taken its menu along
             DestroyMenu(menu);
         AppWarning(nullptr, IDS_NO_FRAME, nullptr);
         return nullptr;
