@@ -18,6 +18,7 @@ enum {
     RC_RENDER = 6,            /* making a rendering object failed */
     RC_STRING = 7,            /* building a string failed */
     RC_FOUND_BY_ID = 8,       /* found only by searching for the identifier; callers go on */
+    RC_NOT_IMPLEMENTED = 10,  /* the behaviour is not built yet */
     RC_FILE = 100,            /* any other file failure */
     RC_FILE_NOT_FOUND = 101,
     RC_FILE_BAD_PATH = 102,

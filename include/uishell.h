@@ -33,6 +33,139 @@ ResultCode SEEditUndo(int32_t op);
 HTable*    SObjViewTableGet(void);
 ResultCode SObjViewTableCloseViews(HTable* table, RFile* file);
 
+/* ---- What the program's frame calls ------------------------------------------------------ */
+
+/* The application options, read from "Domvra3D.ini" at start-up and written at the end. */
+typedef struct SAppOptionsT {
+    int32_t left, top, right, bottom;   /* the frame's rectangle on the screen */
+    int32_t fileCount;                  /* start-up files */
+    UStr* files;
+    int32_t showToolTips;               /* 1 toolbar and hover tips shown, 0 hidden */
+    UStr proxyAddress;
+    UStr proxyPort;
+} SAppOptionsT;
+
+/* Start and end. clientMode 0: view windows are children of the view client, made and
+   destroyed through its private messages. */
+ResultCode SAppInitialize(HWND frame, HWND viewClient, HWND statusBar, HWND toolBar, HINSTANCE program,
+                          const char* viewClass, const char* worldClass, int32_t clientMode);
+ResultCode SAppTerminate(HWND frame);
+ResultCode SFrameDestroy(HWND frame);
+/* Opens the file a whole command line (program name first) names. */
+ResultCode SAppCommandLine(const char* commandLine);
+ResultCode SFrameDropFiles(HWND frame, HDROP drop);
+SAppOptionsT* SAppOptionsTGet(void);
+/* Carries out the Getting Started choice (StartupChoice). */
+ResultCode SStartupProcess(HWND frame, int32_t choice);
+
+/* Toolbar, its two combo boxes and the progress bar the frame made. */
+ResultCode SToolBarZoomComboInit(HWND zoomBox);
+ResultCode SToolBarViewComboInit(HWND viewBox);
+ResultCode SToolBarEnableInit(void);
+ResultCode SToolBarZoomComboReset(int32_t disable, int32_t parallel);
+ResultCode SToolBarViewComboReset(int32_t empty);
+ResultCode SToolTipZoomComboGet(HWND view, char* text);
+ResultCode SProgressBarInit(HWND progressBar);
+/* The active alignment in status-bar part 2. */
+ResultCode SEStatusAlignTextSet(void);
+
+/* Menus and the menu loop. */
+ResultCode SMenuInit(HWND frame, HMENU menu);
+ResultCode SMenuPopupInit(HWND view, HMENU popup, int32_t position, int32_t systemMenu);
+ResultCode SMenuLoopEnter(HWND window);
+ResultCode SMenuLoopExit(void);
+
+/* Menu commands: (target window, command id, control window, notification code). The
+   target is the frame or the active view window. */
+ResultCode SMenuFileNew(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileOpen(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileOpenCatalog(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileClose(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileSave(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileSaveAs(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileProperties(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileImportImage(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFilePrintSetup(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFilePrint(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditUndo(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditCut(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditCopy(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditPaste(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditDelete(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditSelectAll(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditObject(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditProperties(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditLock(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuEditGoto(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuViewShowLights(HWND target, int32_t id, HWND control, int32_t code);
+/* Show Grid answers 1 on success and 0 on failure. */
+ResultCode SMenuViewShowGrid(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuViewObject(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuViewCatalog(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuViewReport(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuViewResetView(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuViewSimulate(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuInsertScene(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuInsertView(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuToolsOptions(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuToolsGrid(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuToolsCamera(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuToolsFloorplan(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuWindowCascade(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuWindowTile(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuHelpWeb(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuHelpWorld(HWND target, int32_t id, HWND control, int32_t code);
+
+/* File history (position from 0) and camera paths. */
+ResultCode SFileHistoryListActivate(int32_t position);
+ResultCode SViewPathListActivate(HWND view, int32_t position);
+ResultCode SViewPathListTimerMsg(void* run);
+ResultCode SViewTimerMsg(LPARAM time);
+
+/* Edit modes (EditModeFlags). */
+ResultCode SMouseEditModeFlagSet(HWND view, uint32_t flags, int32_t on);
+uint32_t   SMouseEditModeFlagGet(void);
+
+/* Keys the frame does not handle itself. */
+ResultCode SKeyProcess(HWND view, int32_t key, int32_t repeat, int32_t keyData);
+
+/* View windows. Each keeps the shell's record in its window word at offset 0. */
+ResultCode SViewCreate(HWND view);
+ResultCode SViewDestroy(HWND view);
+ResultCode SViewActivate(HWND view, int32_t active, HWND newView, HWND oldView, int32_t mouse);
+ResultCode SViewClose(HWND view);
+ResultCode SViewSize(HWND view, int32_t type, int32_t width, int32_t height);
+ResultCode SViewPosChanging(HWND view, WINDOWPOS* position);
+ResultCode SViewRedraw(HWND view);
+ResultCode SViewKey(HWND view, int32_t character, int32_t repeat);
+ResultCode SViewScroll(HWND view, HWND scrollBar, int32_t bar, int32_t action, int32_t position);
+ResultCode SViewRotate(HWND view, float degrees);
+ResultCode SViewZoom(HWND view, HWND zoomBox);
+ResultCode SViewZoomUpDown(HWND view, HWND zoomBox, int32_t up);
+ResultCode SViewViewChange(HWND view, HWND viewBox);
+int32_t    SViewGridStateGet(HWND view);
+
+/* The mouse in a view (client coordinates, the message's key flags). */
+ResultCode SMouse1Down(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse1Double(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse1Up(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse2Down(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse2Double(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse2Up(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse3Down(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse3Double(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouse3Up(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouseMove(HWND view, int32_t x, int32_t y, uint32_t keys);
+ResultCode SMouseTimer(HWND view, UINT_PTR timer);
+
+/* Object viewer windows. */
+ResultCode SObjViewCreate(HWND window);
+ResultCode SObjViewDestroy(HWND window);
+ResultCode SObjViewPaint(HWND window);
+ResultCode SObjViewMouseMove(HWND window, int32_t x, int32_t y, uint32_t keys);
+ResultCode SObjViewLButtonDown(HWND window, int32_t unused, int32_t x, int32_t y, uint32_t keys);
+ResultCode SObjViewLButtonUp(HWND window, int32_t x, int32_t y, uint32_t keys);
+
 #ifdef __cplusplus
 }
 #endif

@@ -61,3 +61,485 @@ extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
 {
     return RC_FAIL;
 }
+
+// ---- Start-up, options, start-up choice, file history, web help and the engine services the
+// frame calls (replaced when the shell's start-up is built) ----------------------------------
+
+extern "C" ResultCode SAppInitialize(HWND, HWND, HWND, HWND, HINSTANCE, const char*, const char*, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SAppTerminate(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SFrameDestroy(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SAppCommandLine(const char*)
+{
+    return RC_FAIL;
+}
+
+extern "C" SAppOptionsT* SAppOptionsTGet(void)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode SStartupProcess(HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SToolBarZoomComboInit(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SToolBarViewComboInit(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SToolBarEnableInit(void)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SProgressBarInit(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEStatusAlignTextSet(void)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewCreate(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewDestroy(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SFileHistoryListActivate(int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuHelpWeb(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuHelpWorld(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// ---- End of the start-up block ------------------------------------------------------------
+
+// ---- View windows, mouse, keys, combos, drag and drop, scroll bars, menu commands, camera
+// paths and object viewers (replaced when the shell's view windows and commands are built).
+// Commands a user gives answer RC_NOT_IMPLEMENTED. ----------------------------------------
+
+extern "C" ResultCode SFrameDropFiles(HWND, HDROP)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuInit(HWND, HMENU)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SMenuPopupInit(HWND, HMENU, int32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SMenuLoopEnter(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SMenuLoopExit(void)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SMenuFileNew(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileOpen(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileOpenCatalog(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileClose(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileSave(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileSaveAs(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileProperties(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFileImportImage(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFilePrintSetup(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuFilePrint(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditUndo(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditCut(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditCopy(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditPaste(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditDelete(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditSelectAll(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditObject(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditProperties(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditLock(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuEditGoto(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuViewShowLights(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuViewObject(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuViewCatalog(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuViewReport(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuViewResetView(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuViewSimulate(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuInsertScene(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuInsertView(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuToolsOptions(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuToolsGrid(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuToolsCamera(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuToolsFloorplan(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuWindowCascade(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMenuWindowTile(HWND, int32_t, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// Show Grid's failure value is 0.
+extern "C" ResultCode SMenuViewShowGrid(HWND, int32_t, HWND, int32_t)
+{
+    return 0;
+}
+
+extern "C" ResultCode SViewPathListActivate(HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewPathListTimerMsg(void*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewTimerMsg(LPARAM)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SMouseEditModeFlagSet(HWND, uint32_t, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" uint32_t SMouseEditModeFlagGet(void)
+{
+    return 0;
+}
+
+extern "C" ResultCode SKeyProcess(HWND, int32_t, int32_t, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SToolBarZoomComboReset(int32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SToolBarViewComboReset(int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SToolTipZoomComboGet(HWND, char*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewActivate(HWND, int32_t, HWND, HWND, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewClose(HWND)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewSize(HWND, int32_t, int32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewPosChanging(HWND, WINDOWPOS*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewRedraw(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewKey(HWND, int32_t, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewScroll(HWND, HWND, int32_t, int32_t, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewRotate(HWND, float)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewZoom(HWND, HWND)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewZoomUpDown(HWND, HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewViewChange(HWND, HWND)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" int32_t SViewGridStateGet(HWND)
+{
+    return 0;
+}
+
+extern "C" ResultCode SMouse1Down(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse1Double(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse1Up(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse2Down(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse2Double(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse2Up(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse3Down(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse3Double(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouse3Up(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouseMove(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SMouseTimer(HWND, UINT_PTR)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SObjViewCreate(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SObjViewDestroy(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SObjViewPaint(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SObjViewMouseMove(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SObjViewLButtonDown(HWND, int32_t, int32_t, int32_t, uint32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SObjViewLButtonUp(HWND, int32_t, int32_t, uint32_t)
+{
+    return RC_FAIL;
+}
+
+// ---- End of the view-window and command block ---------------------------------------------

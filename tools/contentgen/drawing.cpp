@@ -2,6 +2,7 @@
 
 #include <math.h>
 #include <algorithm>
+#include "font.h"
 #include "source.h"
 
 namespace cg {
@@ -9,9 +10,6 @@ namespace {
 
 const char* const kColourNames[16] = {"black", "maroon", "green", "olive", "navy", "purple", "teal", "silver",
                                       "gray", "red", "lime", "yellow", "blue", "fuchsia", "aqua", "white"};
-const uint32_t kStandardColours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                       0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                       0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 class Canvas {
 public:
@@ -163,6 +161,24 @@ void Draw(const Statement& s, IndexedImage& image, Canvas& canvas)
         for (size_t i = 1; i < s.Count(); ++i)
             xy.push_back(Coordinate(s, i));
         canvas.Polygon(xy, canvas.Colour(s, 0));
+    } else if (s.keyword == "text") {
+        s.ExpectCount(5);
+        int x = Coordinate(s, 0), y = Coordinate(s, 1);
+        long scale = s.Integer(2);
+        if (scale < 1 || scale > 16)
+            s.Fail("scale must be 1 to 16");
+        uint8_t c = canvas.Colour(s, 3);
+        for (char ch : s.words[4]) {
+            const uint8_t* rows = FontGlyph(ch);
+            if (!rows)
+                s.Fail(std::string("the built-in font has no '") + ch + "'");
+            for (int row = 0; row < kFontHeight; ++row)
+                for (int col = 0; col < kFontWidth; ++col)
+                    if (rows[row] & (0x10 >> col))
+                        canvas.Rect(x + col * int(scale), y + row * int(scale), x + (col + 1) * int(scale),
+                                    y + (row + 1) * int(scale), c);
+            x += (kFontWidth + 1) * int(scale);
+        }
     } else {
         s.Fail("unknown drawing statement");
     }

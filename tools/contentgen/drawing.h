@@ -10,6 +10,8 @@
 //   ellipse L T R B COLOUR
 //   line X0 Y0 X1 Y1 COLOUR       both ends included
 //   polygon COLOUR X0 Y0 X1 Y1 ...
+//   text X Y SCALE COLOUR "TEXT"  the built-in 5 x 8 font (font.h), each font pixel SCALE
+//                                 pixels square, characters 6 font pixels apart
 #pragma once
 
 #include <string>

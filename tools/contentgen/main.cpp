@@ -10,19 +10,21 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "art.h"
 #include "bmpwriter.h"
 #include "drawing.h"
 #include "models.h"
 #include "nativefile.h"
 #include "source.h"
 #include "tdswriter.h"
+#include "tone.h"
 #include "wmfwriter.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Model(const std::string& input)
+Bytes Model(const std::string& input, const std::string&)
 {
     Bytes out;
     std::string error;
@@ -31,26 +33,39 @@ Bytes Model(const std::string& input)
     return out;
 }
 
-Bytes Drawing(const std::string& input)
+Bytes Drawing(const std::string& input, const std::string&)
 {
     return cg::WriteBmp(cg::ReadDrawing(input));
 }
 
-Bytes Metafile(const std::string& input)
+Bytes Metafile(const std::string& input, const std::string&)
 {
     return cg::ReadWmfSource(input);
 }
 
+Bytes NativeFile(const std::string& input, const std::string&)
+{
+    return cg::MakeNativeFile(input);
+}
+
+Bytes Tone(const std::string& input, const std::string&)
+{
+    return cg::MakeTone(input);
+}
+
+// Most kinds make one output; text art makes what the output's name asks for.
 struct Kind {
     const char* extension;
-    Bytes (*make)(const std::string& input);
+    Bytes (*make)(const std::string& input, const std::string& output);
 };
 
 const Kind kKinds[] = {
     {".model", Model},
     {".draw", Drawing},
     {".wmfsrc", Metafile},
-    {".kvsrc", cg::MakeNativeFile},
+    {".kvsrc", NativeFile},
+    {".art", cg::MakeArt},
+    {".tone", Tone},
 };
 
 bool EndsWith(const std::string& s, const char* tail)
@@ -59,11 +74,11 @@ bool EndsWith(const std::string& s, const char* tail)
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-Bytes Make(const std::string& input)
+Bytes Make(const std::string& input, const std::string& output)
 {
     for (const Kind& k : kKinds)
         if (EndsWith(input, k.extension))
-            return k.make(input);
+            return k.make(input, output);
     throw cg::SourceError(input + ": no generator for this kind of source");
 }
 
@@ -86,7 +101,7 @@ int main(int argc, char** argv)
     std::vector<Bytes> outputs;
     try {
         for (int i = 1; i < argc; i += 2)
-            outputs.push_back(Make(argv[i]));
+            outputs.push_back(Make(argv[i], argv[i + 1]));
     } catch (const std::exception& e) {
         fprintf(stderr, "contentgen: %s\n", e.what());
         return 1;
