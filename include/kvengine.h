@@ -23,6 +23,27 @@ typedef struct Engine {
 
 Engine* EngineGet(void);
 
+/* ---- View map ------------------------------------------------------------------------------
+   One entry per view window; its slot in the engine record's view map is the view index.
+   An entry names its view by open-file index, the document instance's slot in the file's
+   declaration table and two paths of contents slots: document to scene, scene to view. */
+#define EVIEWPATH_MAX 32
+typedef struct EViewMap {
+    int32_t   openFileIndex;        /* -1 until set */
+    int32_t   documentSlot;         /* -1 until set */
+    int32_t   scenePathLength;
+    uint16_t* scenePath;            /* EVIEWPATH_MAX steps */
+    int32_t   viewPathLength;
+    uint16_t* viewPath;             /* EVIEWPATH_MAX steps */
+    HWND      window;               /* view window, 0 until the shell sets it */
+    HWND      viewport;             /* its drawing child */
+} EViewMap;
+
+/* The entry of a view index, or null (free slot, -1, -2 or outside the table). */
+EViewMap*  ESViewMapPtr(Engine* engine, int32_t view);
+/* 1 when the engine is not started or the index has no entry. */
+ResultCode ESViewMapWndSet(HWND window, HWND viewport, int32_t view);
+
 /* Open files: the open-file index of the file with that identifier, summary name or file
    name (in that order of preference); -1 none, -2 no table. */
 int32_t    EFileFind(LHTable* openFiles, UStr summaryName, UStr fileName, void* unused,

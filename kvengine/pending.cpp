@@ -3,16 +3,6 @@
 // issue that builds the behaviour removes it from here.
 #include "kvengine_private.h"
 
-extern "C" Engine* EngineGet(void)
-{
-    return nullptr;
-}
-
-extern "C" int32_t EFileFind(LHTable*, UStr, UStr, void*, const SummaryID*)
-{
-    return -2;
-}
-
 extern "C" ResultCode ESImportFileOpen(UStr, RFile**, int32_t*)
 {
     return RC_FAIL;
@@ -39,12 +29,6 @@ extern "C" ResultCode ENameFromSummaryBasic(RFile*, RPartInst*, UStr*)
 }
 
 extern "C" ResultCode EInfoFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
-}
-
-// The view map, called by the runtime before it packs a file's tables.
-extern "C" ResultCode EViewMapCompress(RFile*)
 {
     return RC_FAIL;
 }

@@ -2,7 +2,7 @@
 // formatting of a number for display.
 #include <math.h>
 #include <stdio.h>
-#include "kvengine_private.h"
+#include "../engineinternal.h"
 
 namespace {
 
@@ -43,15 +43,6 @@ const UnitInfo* UnitFind(EUnit code)
     return nullptr;
 }
 
-// The module that holds this code: the engine library, or a test program linking its objects.
-HMODULE EngineModule(void)
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&EngineModule), &module);
-    return module;
-}
-
 // A new work string holding the text, or null.
 UStr WorkString(const char* text)
 {
@@ -89,7 +80,7 @@ extern "C" UStr EUnitNameGet(EUnit code)
     if (!u)
         return nullptr;
     char name[80];
-    if (LoadStringA(EngineModule(), u->nameId, name, sizeof name) <= 0)
+    if (LoadStringA(EModuleInstance(), u->nameId, name, sizeof name) <= 0)
         return nullptr;
     return WorkString(name);
 }

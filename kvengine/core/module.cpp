@@ -1,0 +1,26 @@
+// The engine library's entry point and its module instance, used to load the engine's
+// resources and register its window classes.
+#include <windows.h>
+#include "../engineinternal.h"
+
+namespace {
+
+HINSTANCE gModule = nullptr;
+
+} // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        gModule = instance;
+    return TRUE;
+}
+
+extern "C" HINSTANCE EModuleInstance(void)
+{
+    // A program that links the engine's objects has no entry call: its own module holds them.
+    if (!gModule)
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(&EModuleInstance), &gModule);
+    return gModule;
+}

@@ -1,0 +1,59 @@
+// What the engine's own source files share and do not export: the engine record's tables,
+// the view map's entries, the open-file search and the file readers.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+#include "kvengine_private.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- Engine record ---------------------------------------------------------------------------
+// The record made by the start, or any other; the stop clears it. Also the seam through which
+// programs that use the runtime without the engine's start give it a record of their own.
+void       EngineSet(Engine* engine);
+Engine*    EngineNew(void);
+ResultCode EngineDel(Engine* engine);      // the last failing step's code
+LHTable*   EOpenFileTableNew(Engine* engine);
+ResultCode EOpenFileTableDel(Engine* engine);
+HTable*    EViewMapTableNew(Engine* engine);
+ResultCode EViewMapTableDel(Engine* engine);
+
+// The module whose resources the engine loads: the engine library, or a program linking its
+// objects.
+HINSTANCE EModuleInstance(void);
+
+// ---- Template table: RFile* of the templates whose headers were read -------------------------
+HTable*    ETemplateTableNew(Engine* engine);
+ResultCode ETemplateTableDel(Engine* engine);               // frees every template file
+int32_t    ETemplateTableAdd(Engine* engine, RFile* file);  // the slot, -2 when refused
+RFile*     ETemplateTableTake(Engine* engine, int32_t slot);
+
+// ---- View map ----------------------------------------------------------------------------------
+EViewMap*  EViewMapNew(void);
+int32_t    EViewMapAdd(Engine* engine, EViewMap* entry);    // the view index, -2 refused
+EViewMap*  EViewMapSub(Engine* engine, int32_t view);       // taken out, not freed
+ResultCode EViewMapDel(EViewMap* entry);
+// Sets one of the entry's paths (0 scene, 1 view); 105 for a path of more steps than the
+// arrays hold, 1 for none.
+enum { EVIEWPATH_SCENE = 0, EVIEWPATH_VIEW = 1 };
+ResultCode EViewMapPathSet(EViewMap* entry, int32_t which, const uint16_t* steps, int32_t count);
+// The objects the entry names, into the caller's zeroed reference; 1 when anything is missing.
+ResultCode EViewMapResolve(const EViewMap* entry, EViewRef* ref);
+
+// ---- Open files --------------------------------------------------------------------------------
+// Table-search predicates (key: the address of the key): 0 match, nonzero none.
+int32_t EFileMatchID(LHTable* table, int32_t slot, void* key);
+int32_t EFileMatchName(LHTable* table, int32_t slot, void* key);
+int32_t EFileMatchFileName(LHTable* table, int32_t slot, void* key);
+int32_t ETableObjectMatch(LHTable* table, int32_t slot, void* key);
+
+// The file's own string at index of its first string table, or null (also for an index
+// outside the table).
+UStr EFileStringGet(RFile* file, int32_t index);
+
+#ifdef __cplusplus
+}
+#endif

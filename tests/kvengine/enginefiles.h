@@ -1,0 +1,33 @@
+// Engine records and small open files built through the runtime, for the tests of the view
+// map, the open-file search and the names.
+#pragma once
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "../../kvengine/engineinternal.h"
+
+inline SummaryID ID(uint32_t a, uint32_t b, uint32_t c) { return SummaryID{{a, b, c}}; }
+
+// A new type '1' string (the caller frees it), and the text of any string ("" for none).
+UStr Str(const char* text);
+std::string TextOf(UStr s);
+
+// A file as the reader leaves it: a FileT named fileName, one string table, a summary with
+// the identifier and (when given) a name string; not open.
+RFile* FileMake(const char* fileName, SummaryID id, const char* name = nullptr);
+// Appends a string to the file's first table; its index.
+int32_t StringAdd(RFile* file, const char* text);
+// A part instance of the kind added to decl's contents (or, for a document, to the file's
+// declaration table); its slot is stored in *slot when given.
+RPartInst* PartAdd(void* decl, PartKind kind, int32_t* slot = nullptr);
+RPartInst* DocumentAdd(RFile* file, int32_t* slot = nullptr);
+
+// With an engine record of the test's own, started through the record's seam; tear-down
+// frees it with every file still open.
+class EngineRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    int32_t Open(RFile* file);      // the open-file index
+    Engine* engine = nullptr;
+};
