@@ -50,9 +50,17 @@ int32_t EFileMatchName(LHTable* table, int32_t slot, void* key);
 int32_t EFileMatchFileName(LHTable* table, int32_t slot, void* key);
 int32_t ETableObjectMatch(LHTable* table, int32_t slot, void* key);
 
+// ---- Names and infos -----------------------------------------------------------------------------
 // The file's own string at index of its first string table, or null (also for an index
 // outside the table).
-UStr EFileStringGet(RFile* file, int32_t index);
+UStr       EFileStringGet(RFile* file, int32_t index);
+UStr       ESummaryInfoGet(RFile* file, RPartInst* inst);      // borrowed, or null
+// The instance's own name or info: a new string appended (the instance and its twin take its
+// index), or its own string rebuilt in place (7 when that fails; the old text stays).
+ResultCode ESummaryNameUpdate(RFile* file, RPartInst* inst, UStr text);
+ResultCode ESummaryInfoUpdate(RFile* file, RPartInst* inst, UStr text);
+// The file's display name into *text: its summary's name, else its short name as type '1'.
+ResultCode EFileNameFromSummary(RFile* file, UStr* text, const RSummary* summary);
 
 #ifdef __cplusplus
 }

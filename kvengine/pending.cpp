@@ -13,24 +13,9 @@ extern "C" ResultCode ESWorldTreeDestroy(int32_t)
     return RC_FAIL;
 }
 
-extern "C" UStr ESummaryNameGet(RFile*, RPartInst*)
-{
-    return nullptr;
-}
-
 extern "C" UStr EdFileSummaryNameGet(RFile*)
 {
     return nullptr;
-}
-
-extern "C" ResultCode ENameFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EInfoFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
 }
 
 // The property editors, called by the runtime while it makes nested instances.

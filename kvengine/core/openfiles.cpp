@@ -37,15 +37,6 @@ UStr LastComponent(UStr s)
 
 } // namespace
 
-extern "C" UStr EFileStringGet(RFile* file, int32_t index)
-{
-    LListItem* head = file && file->strings ? LListHead(file->strings) : nullptr;
-    RStringTable* table = head ? static_cast<RStringTable*>(head->data) : nullptr;
-    if (!table || !table->strings || index < 0 || index >= table->count)
-        return nullptr;
-    return table->strings[index];
-}
-
 extern "C" int32_t EFileMatchID(LHTable* table, int32_t slot, void* key)
 {
     RFile* file = FileIn(table, slot);

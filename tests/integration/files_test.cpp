@@ -261,7 +261,7 @@ TEST(BuildingElements, EveryWizardIdentifierResolves)
         InstSrcDel(src);
     }
     UStrDel(name);
-    EXPECT_TRUE(cg::HostReportsTake().empty());
+    EXPECT_TRUE(FakeShellReportsTake().empty());
 
     RFile* f = Shipped("Catalog\\Building_Elements.kvc");
     ASSERT_TRUE(f);

@@ -34,6 +34,12 @@ std::map<std::string, RFile*> gShipped;
 
 } // namespace
 
+// The engine's opening of referenced files is not built yet: the host's stands in for it.
+extern "C" ResultCode __wrap_ESImportFileOpen(UStr name, RFile** file, int32_t* index)
+{
+    return cg::HostImportOpen(name, file, index);
+}
+
 std::string BuildDir()
 {
     char exe[MAX_PATH];
@@ -83,7 +89,7 @@ RFile* Shipped(const std::string& relative)
         return open;
     }
     rc = cg::HostOpen(f);
-    std::vector<std::string> reports = cg::HostReportsTake();
+    std::vector<std::string> reports = FakeShellReportsTake();
     EXPECT_EQ(rc, RC_OK) << path << " does not open cleanly";
     EXPECT_TRUE(reports.empty()) << path << ": " << (reports.empty() ? "" : reports[0]);
     gShipped[relative] = f;

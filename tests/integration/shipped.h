@@ -8,6 +8,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "host.h"
+#include "../shared/fakeshell.h"
 #include "kvdr.h"
 #include "kvengine.h"
 

@@ -150,7 +150,7 @@ TEST(ImportedImagesTemplate, OpensWithTheShippedDefinitionsIntoTwoDocuments)
     RFile* f = Read(bytes);
     ASSERT_TRUE(f);
     ASSERT_EQ(cg::HostOpen(f), RC_OK);
-    EXPECT_TRUE(cg::HostReportsTake().empty());
+    EXPECT_TRUE(FakeShellReportsTake().empty());
     int32_t documents = 0;
     for (int32_t s = LHTableHead(f->decls); s >= 0; s = LHTableItemNext(f->decls, s)) {
         const RPartInst* p = static_cast<const RPartInst*>(LHTableItemGet(f->decls, s));

@@ -47,9 +47,9 @@ protected:
                 if (!scan)
                     Use(f);
             }
-            World().reports.clear();
+            gFakeShell.reports.clear();
             if (f->openFileIndex >= 0)
-                RFileSubPtr(&World().engine, f);
+                RFileSubPtr(EngineGet(), f);
             RFileDel(f);
         }
     }

@@ -44,8 +44,8 @@ TEST_F(NativeTest, CatalogTemplateReadsIntoTheRuntimeModel)
     ASSERT_EQ(rc, RC_OK);
     EXPECT_EQ(f->prop.kind, FILEKIND_CATALOG);
     EXPECT_EQ(f->prop.word4, 0x483);
-    EXPECT_FALSE(World().bar.empty());
-    EXPECT_EQ(World().bar.back(), 100);
+    EXPECT_FALSE(gFakeShell.barValues.empty());
+    EXPECT_EQ(gFakeShell.barValues.back(), 100);
 
     ASSERT_EQ(f->strings->count, 1);
     RStringTable* t = FirstTable(f);
@@ -140,7 +140,7 @@ TEST_F(NativeTest, CatalogTemplateLinksAndWritesBackUnchanged)
     ASSERT_EQ(Instance(f), RC_OK);
     EXPECT_EQ(DocumentInstances(f), 2);
     EXPECT_EQ(World().importOpens, std::vector<std::string>{"univ.kvb"});
-    EXPECT_TRUE(World().reports.empty());
+    EXPECT_TRUE(gFakeShell.reports.empty());
 
     ASSERT_EQ(RFileCompress(f), RC_OK);
     f->modified = FILEMARK_MODIFIED;

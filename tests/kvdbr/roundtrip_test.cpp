@@ -274,7 +274,7 @@ TEST_F(NativeTest, InstanceTreeIsLeftOutAndSlotsBehindItRenumbered)
     // Linked again, it makes its two documents anew and nothing is missing.
     ASSERT_EQ(Instance(back), RC_OK);
     EXPECT_EQ(DocumentInstances(back), 2);
-    EXPECT_TRUE(World().reports.empty());
+    EXPECT_TRUE(gFakeShell.reports.empty());
 }
 
 TEST_F(NativeTest, SaveAsRenamesTheFileAndFailedSavesKeepTheOldOne)

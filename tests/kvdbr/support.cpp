@@ -6,23 +6,11 @@
 #include "byteorder.h"
 #include "rcore.h"
 
-// ---- Fakes of the engine and the shell -------------------------------------------------------
+// ---- The engine's opening of referenced files -----------------------------------------------
 
 namespace {
 
 FakeWorld gWorld;
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
-    return s;
-}
-
-std::string LastComponent(const std::string& s)
-{
-    size_t cut = s.find_last_of("\\/");
-    return Lower(cut == std::string::npos ? s : s.substr(cut + 1));
-}
 
 } // namespace
 
@@ -31,31 +19,9 @@ FakeWorld& World()
     return gWorld;
 }
 
-extern "C" Engine* EngineGet(void)
-{
-    return gWorld.engine.openFiles ? &gWorld.engine : nullptr;
-}
-
-extern "C" int32_t EFileFind(LHTable* table, UStr, UStr fileName, void*, const SummaryID* id)
-{
-    if (!table)
-        return -2;
-    for (int32_t s = LHTableHead(table); id && s >= 0; s = LHTableItemNext(table, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
-        if (f && f->prop.summary && IDCompare(&f->prop.summary->id, id) == 1)
-            return s;
-    }
-    for (int32_t s = LHTableHead(table); fileName && s >= 0; s = LHTableItemNext(table, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
-        if (f && f->file && LastComponent(TextOf(f->file->name)) == LastComponent(TextOf(fileName)))
-            return s;
-    }
-    return -1;
-}
-
-// Opens a file that another refers to from the test's folder, as the engine does: read,
-// added, declared, compiled and linked.
-extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
+// Opens a file that another refers to from the test's folder, as the engine will: read,
+// added, declared, compiled and linked. The engine's own opening is not built yet.
+extern "C" ResultCode __wrap_ESImportFileOpen(UStr name, RFile** file, int32_t* index)
 {
     gWorld.importOpens.push_back(TextOf(name));
     ResultCode rc = RC_FAIL;
@@ -64,7 +30,7 @@ extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
         RFileDel(f);
         return rc;
     }
-    int32_t slot = RFileAdd(&gWorld.engine, f);
+    int32_t slot = RFileAdd(EngineGet(), f);
     rc = slot < 0 ? RC_FAIL : RFileDeclsInit(f);
     if (rc == RC_OK) {
         rc = RFileCompile(f);
@@ -75,160 +41,12 @@ extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
         rc = RFileLink(f);
     if (rc != RC_OK) {
         if (slot >= 0)
-            RFileSubPtr(&gWorld.engine, f);
+            RFileSubPtr(EngineGet(), f);
         RFileDel(f);
         return rc;
     }
     *file = f;
     *index = slot;
-    return RC_OK;
-}
-
-extern "C" ResultCode ESWorldTreeDestroy(int32_t)
-{
-    return RC_OK;
-}
-
-extern "C" UStr ESummaryNameGet(RFile*, RPartInst*)
-{
-    return nullptr;
-}
-
-extern "C" UStr EdFileSummaryNameGet(RFile* file)
-{
-    if (!file || !file->prop.summary || !file->strings || !LListHead(file->strings))
-        return nullptr;
-    RStringTable* t = static_cast<RStringTable*>(LListHead(file->strings)->data);
-    int32_t i = file->prop.summary->nameIndex;
-    return i >= 0 && i < t->count ? t->strings[i] : nullptr;
-}
-
-// The clipboard, names shown to the user and building are not used by these tests.
-extern "C" ResultCode ENameFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EInfoFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
-}
-
-extern "C" EClipBoardItem* EClipBoardItemNew(PartKind, InstSrc*)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode EClipBoardItemDel(EClipBoardItem*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EClipBoardItemAdd(EClipBoardItem*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EPropCmp(const void*, const void*, EPropTypeId, LList*, uint16_t*, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16_t*, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EViewMapCompress(RFile*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EBuildPart(RPartInst*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EBuildDeclLight(RPartInst*, RPartInst*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EBuildDecl3d(RPartInst*, RPartInst*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EBuildInsertedView(RFile*, RPartInst*, RPartInst*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EUndoListNew(LList** list)
-{
-    *list = LListNew();
-    return *list ? RC_OK : RC_NOMEM;
-}
-
-extern "C" ResultCode EUndoListDel(LList* list)
-{
-    return list ? LListDel(list) : RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarDisplay(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarHide(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarTextSet(const char*, const char*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarValueSet(uint16_t value)
-{
-    gWorld.bar.push_back(value);
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarValueIncr(uint16_t)
-{
-    return RC_OK;
-}
-
-extern "C" int32_t SEProgressBarValueGet(void)
-{
-    return gWorld.bar.empty() ? 0 : gWorld.bar.back();
-}
-
-extern "C" ResultCode SEProgressBarValueReset(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEReportError(ResultCode code, UStr fileName)
-{
-    gWorld.reports.emplace_back(code, TextOf(fileName));
-    return RC_OK;
-}
-
-extern "C" ResultCode SEToolbarEnable(uint32_t, int32_t)
-{
-    return RC_OK;
-}
-
-extern "C" HTable* SObjViewTableGet(void)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
-{
     return RC_OK;
 }
 
@@ -770,7 +588,10 @@ std::string Dump(RFile* file)
 void NativeTest::SetUp()
 {
     gWorld = FakeWorld();
-    gWorld.engine.openFiles = LHTableNew(8, 0);
+    gFakeShell = FakeShell();
+    engine_ = EngineNew();
+    ASSERT_NE(engine_, nullptr);
+    EngineSet(engine_);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     static int counter = 0;
@@ -783,21 +604,18 @@ void NativeTest::SetUp()
 
 void NativeTest::TearDown()
 {
-    LHTable* open = gWorld.engine.openFiles;
+    LHTable* open = engine_->openFiles;
     for (RFile* f : kept_) {
         if (f->openFileIndex >= 0 && LHTableItemGet(open, f->openFileIndex) == f)
-            RFileSubPtr(&gWorld.engine, f);
+            RFileSubPtr(engine_, f);
         EXPECT_EQ(RFileDel(f), RC_OK);
     }
-    while (LHTableNumItems(open) > 0) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(open, LHTableHead(open)));
-        RFileSubPtr(&gWorld.engine, f);
-        EXPECT_EQ(RFileDel(f), RC_OK);
-    }
+    // The files still open go with the engine's record.
+    EXPECT_EQ(EngineDel(engine_), RC_OK);
+    EngineSet(nullptr);
+    engine_ = nullptr;
     EXPECT_EQ(rcLiveObjectCount(), 0);
     RenderClose();
-    LHTableDel(open);
-    gWorld.engine.openFiles = nullptr;
 
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((gWorld.folder + "\\*").c_str(), &found);
@@ -823,15 +641,27 @@ RFile* NativeTest::Keep(RFile* file)
 
 ResultCode NativeTest::SaveAs(RFile* file, const std::string& name)
 {
+    // Only open files are saved (the engine renumbers their views before the file is packed):
+    // one that is not is open for the save only.
+    bool opened = file->openFileIndex < 0;
+    if (opened && RFileAdd(engine_, file) < 0)
+        return RC_FAIL;
     UStr path = Text(PathOf(name));
     ResultCode rc = RBSave(file, path, nullptr, file->prop.kind);
     UStrDel(path);
+    if (opened) {
+        RFileSubPtr(engine_, file);
+        file->openFileIndex = -1;
+        --file->importRefCount;
+        if (RFileTabItem* self = static_cast<RFileTabItem*>(LHTableItemGet(file->fileTable, 0)))
+            self->openFileIndex = -1;
+    }
     return rc;
 }
 
 ResultCode NativeTest::Instance(RFile* file)
 {
-    if (file->openFileIndex < 0 && RFileAdd(&gWorld.engine, file) < 0)
+    if (file->openFileIndex < 0 && RFileAdd(engine_, file) < 0)
         return RC_FAIL;
     ResultCode rc = RFileDeclsInit(file);
     if (rc == RC_OK)

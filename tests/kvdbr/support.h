@@ -1,5 +1,5 @@
-// What the reader and writer tests share: fakes of the engine and shell services the runtime
-// calls back, files built byte by byte, runtime models built through the runtime's exports,
+// What the reader and writer tests share: the engine's opening of referenced files (not built
+// yet), files built byte by byte, runtime models built through the runtime's exports,
 // and a text dump of everything a native file stores, to compare models.
 #pragma once
 #include <stdint.h>
@@ -11,16 +11,14 @@
 #include "kvdr.h"
 #include "kvdrb.h"
 #include "kvengine.h"
-#include "uishell.h"
+#include "../../kvengine/engineinternal.h"
+#include "../shared/fakeshell.h"
 
-// ---- Fakes --------------------------------------------------------------------------------
+// ---- Opening referenced files ---------------------------------------------------------------
 
 struct FakeWorld {
-    Engine engine{};
     std::string folder;                 // where ESImportFileOpen finds files by their names
     std::vector<std::string> importOpens;
-    std::vector<std::pair<ResultCode, std::string>> reports;
-    std::vector<int> bar;               // progress bar values, in order
 };
 FakeWorld& World();
 
@@ -98,9 +96,9 @@ std::string TextOf(UStr s);
 
 // ---- Fixture --------------------------------------------------------------------------------
 
-// With the renderer open and a folder of the test's own, which the fake engine's
+// With the renderer open, an engine record and a folder of the test's own, which
 // ESImportFileOpen searches. Files handed to Keep are freed at the end, then every file still
-// open; nothing the renderer made may be left.
+// open with the record; nothing the renderer made may be left.
 class NativeTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -115,4 +113,5 @@ protected:
 
 private:
     std::vector<RFile*> kept_;
+    Engine* engine_ = nullptr;
 };

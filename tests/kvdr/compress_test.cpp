@@ -87,8 +87,10 @@ TEST_F(RuntimeCompress, TheViewMapsRefusalStopsBeforeAnythingMoves)
 {
     TestProject p = TestProjectMake("p.kvp", ID(1, 1, 1));
     RPartDefDel(RPartDefSubPtrFromFile(p.file, p.chair));
-    Fakes().viewMapResult = RC_FAIL;
+    // The view map refuses a file that is not open (here: no engine to have it open).
+    FakeEngineStarted(false);
     EXPECT_EQ(RFileCompress(p.file), RC_FAIL);
+    FakeEngineStarted(true);
     EXPECT_EQ(Slots(p.file->decls), (std::vector<int32_t>{0, 2, 3, 4}));
     EXPECT_EQ(p.lampIn->defIndex, 2);
     EXPECT_EQ(RFileCompress(nullptr), RC_FAIL);

@@ -6,14 +6,6 @@ namespace {
 
 FakeWorld* gWorld = nullptr;
 
-std::string LastComponent(const std::string& s)
-{
-    size_t cut = s.find_last_of("\\/");
-    std::string last = cut == std::string::npos ? s : s.substr(cut + 1);
-    std::transform(last.begin(), last.end(), last.begin(), ::tolower);
-    return last;
-}
-
 UStr TestUStr(const char* text)
 {
     return UStrBuildCpy(nullptr, '1', text);
@@ -33,6 +25,12 @@ void FakesReset()
     delete gWorld;
     gWorld = new FakeWorld;
     gWorld->engine.openFiles = LHTableNew(8, 0);
+    EngineSet(&gWorld->engine);
+}
+
+void FakeEngineStarted(bool started)
+{
+    EngineSet(started ? &gWorld->engine : nullptr);
 }
 
 std::string Text(UStr s)
@@ -41,28 +39,6 @@ std::string Text(UStr s)
 }
 
 // ---- Engine ---------------------------------------------------------------------------
-
-extern "C" Engine* EngineGet(void)
-{
-    return gWorld && gWorld->engineStarted ? &gWorld->engine : nullptr;
-}
-
-extern "C" int32_t EFileFind(LHTable* table, UStr, UStr fileName, void*, const SummaryID* id)
-{
-    if (!table)
-        return -2;
-    for (int32_t s = LHTableHead(table); id && s >= 0; s = LHTableItemNext(table, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
-        if (f && f->prop.summary && IDCompare(&f->prop.summary->id, id) == 1)
-            return s;
-    }
-    for (int32_t s = LHTableHead(table); fileName && s >= 0; s = LHTableItemNext(table, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
-        if (f && f->file && LastComponent(Text(f->file->name)) == LastComponent(Text(fileName)))
-            return s;
-    }
-    return -1;
-}
 
 extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
 {
@@ -84,12 +60,6 @@ extern "C" ResultCode ESWorldTreeDestroy(int32_t openFileIndex)
 {
     gWorld->treesDestroyed.push_back(openFileIndex);
     return RC_OK;
-}
-
-extern "C" UStr ESummaryNameGet(RFile*, RPartInst* inst)
-{
-    auto it = gWorld->partNames.find(inst);
-    return it == gWorld->partNames.end() ? nullptr : it->second;
 }
 
 extern "C" UStr EdFileSummaryNameGet(RFile* file)
@@ -114,42 +84,12 @@ extern "C" ResultCode EUndoListNew(LList** list)
     return *list ? RC_OK : RC_NOMEM;
 }
 
-// The string an instance shows: its own index in the given file, else its definition's.
-static ResultCode ShownString(RFile* file, RPartInst* inst, bool name, UStr* text)
-{
-    RFile* defFile = nullptr;
-    void* def = nullptr;
-    ResultCode rc = RDefFromInst(file, inst, &defFile, &def);
-    if (rc != RC_OK && rc != RC_FOUND_BY_ID)
-        return rc;
-    int32_t own = inst->summary ? (name ? inst->summary->nameIndex : inst->summary->infoIndex) : -1;
-    RSummary* ds = static_cast<RPartDef*>(def)->summary;
-    RFile* from = own >= 0 ? file : defFile;
-    int32_t index = own >= 0 ? own : ds ? (name ? ds->nameIndex : ds->infoIndex) : -1;
-    if (index < 0)
-        return name ? RC_FAIL : RC_OK;
-    RStringTable* t = static_cast<RStringTable*>(LListHead(from->strings)->data);
-    UStr built = UStrBuild(*text, t->strings[index]);
-    if (!built)
-        return RC_STRING;
-    *text = built;
-    return RC_OK;
-}
-
-extern "C" ResultCode ENameFromSummaryBasic(RFile* file, RPartInst* inst, UStr* text)
-{
-    return ShownString(file, inst, true, text);
-}
-
-extern "C" ResultCode EInfoFromSummaryBasic(RFile* file, RPartInst* inst, UStr* text)
-{
-    return ShownString(file, inst, false, text);
-}
-
-extern "C" ResultCode EViewMapCompress(RFile* file)
+// The engine's view map is real; the runtime's calls of it are recorded on the way.
+extern "C" ResultCode __real_EViewMapCompress(RFile* file);
+extern "C" ResultCode __wrap_EViewMapCompress(RFile* file)
 {
     gWorld->viewMapsCompressed.push_back(file);
-    return gWorld->viewMapResult;
+    return __real_EViewMapCompress(file);
 }
 
 extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst* parent, RPartInst* nested, uint16_t* path, int32_t depth)

@@ -7,12 +7,12 @@
 #include <vector>
 #include "kvdr.h"
 #include "kvengine.h"
+#include "../../kvengine/engineinternal.h"
 #include "uishell.h"
 #include "../../kvdr/rmem.h"
 
 struct FakeWorld {
-    Engine engine{};
-    bool engineStarted = true;
+    Engine engine{};            // the engine's record, with only its open-file table
 
     // Files the engine can open by name when the runtime asks (the "disk").
     std::map<std::string, RFile*> disk;
@@ -31,7 +31,6 @@ struct FakeWorld {
     std::vector<int32_t> barValues;
     std::vector<std::string> barTexts;
 
-    std::map<RPartInst*, UStr> partNames;   // what ESummaryNameGet answers
     int32_t undoListsDeleted = 0;
     int32_t undoListsMade = 0;
     int32_t barResets = 0;
@@ -46,7 +45,6 @@ struct FakeWorld {
     ResultCode buildResult = RC_OK;
 
     std::vector<RFile*> viewMapsCompressed;
-    ResultCode viewMapResult = RC_OK;
 
     // EdInstInitAssignPropsCreate: {parent, nested, path}.
     struct Assign {
@@ -67,6 +65,7 @@ struct FakeWorld {
 
 FakeWorld& Fakes();
 void FakesReset();              // a started engine with an empty open-file table
+void FakeEngineStarted(bool started);
 
 // A file as the reader leaves it: FileT on fileName, one string table, a summary with id
 // and name, file-table entry 0 describing the file itself.

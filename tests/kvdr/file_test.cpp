@@ -247,9 +247,9 @@ TEST_F(RuntimeFile, LookupsOfOpenFiles)
     EXPECT_EQ(other->importRefCount, 0);
     EXPECT_EQ(RFileFromID(nullptr, nullptr, &found), RC_FAIL);
 
-    Fakes().engineStarted = false;
+    FakeEngineStarted(false);
     EXPECT_EQ(RFileFromID(otherName, &kProj, &found), RC_FAIL);
-    Fakes().engineStarted = true;
+    FakeEngineStarted(true);
     UStrDel(name);
     UStrDel(otherName);
     for (RFile* f : {cat, other}) {

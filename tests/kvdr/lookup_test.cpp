@@ -108,15 +108,14 @@ TEST_F(RuntimeLookup, DeletedDefinitionIsReportedAndMarksTheProject)
 TEST_F(RuntimeLookup, MissingMaterialOfA3DPartNamesThePart)
 {
     int32_t e = TestEntryAdd(proj, FILEKIND_CATALOG, "cat.kvc", kCat, {{1, kChair}, {0, kGone}});
-    RPartInst* sofa = TestPartInstAdd(scene, PART_3D, e, 0);
+    RPartInst* sofa = TestPartInstAdd(scene, PART_3D, e, 0, "Sofa");
     RPartInst* material = TestPartInstAdd(sofa, PART_MATERIAL, e, 1);
-    UStr sofaName = UStrBuildCpy(nullptr, '1', "Sofa");
-    Fakes().partNames[sofa] = sofaName;
 
     EXPECT_EQ(RDefFromInst(proj, material, &defFile, &def), RC_FAIL);
-    Fakes().partNames.clear();
+    // Neither the part nor its definition has a name.
+    sofa->summary->nameIndex = -1;
+    chair->summary->nameIndex = -1;
     EXPECT_EQ(RDefFromInst(proj, material, &defFile, &def), RC_FAIL);
-    UStrDel(sofaName);
 
     const char* tail = " in your 'My Project' project\ncould not be found in your 'My Catalog' catalog.\n\n"
                        "This material will be replaced by a default material.";
@@ -200,9 +199,9 @@ TEST_F(RuntimeLookup, ResolvingRefusesWhatCannotBeAReference)
     inst->fileTabIndex = 5;   // beyond the file table
     EXPECT_EQ(RDefFromInst(proj, inst, &defFile, &def), RC_FAIL);
     inst->fileTabIndex = 0;
-    Fakes().engineStarted = false;
+    FakeEngineStarted(false);
     EXPECT_EQ(RDefFromInst(proj, inst, &defFile, &def), RC_FAIL);
-    Fakes().engineStarted = true;
+    FakeEngineStarted(true);
     EXPECT_TRUE(Fakes().reports.empty());
 
     // An own slot that holds an import marker is no definition.

@@ -31,7 +31,42 @@ RFile* FileMake(const char* fileName, SummaryID id, const char* name)
     if (name)
         s->nameIndex = StringAdd(f, name);
     EXPECT_EQ(RSummaryAddToFile(f, s), RC_OK);
+    RFileTabItem* self = RFileTabItemNew();
+    self->id = id;
+    self->name = Str(fileName);
+    EXPECT_EQ(RFileTabItemAdd(f, self), 0);
     return f;
+}
+
+int32_t EntryAdd(RFile* file, RFile* other, int32_t declIndex, SummaryID defID)
+{
+    RFileTabItem* e = RFileTabItemNew();
+    e->id = other->prop.summary->id;
+    e->name = Str(TextOf(other->file->name).c_str());
+    e->imports = HTableNew(8);
+    RImportItem* item = RImportItemNew();
+    item->declIndex = declIndex;
+    item->id = defID;
+    EXPECT_EQ(HTableAdd(e->imports, item), 0);
+    return RFileTabItemAdd(file, e);
+}
+
+RPartDef* DefAdd(RFile* file, PartKind kind, SummaryID id, const char* name, const char* info, int32_t* slot)
+{
+    RPartDef* d = RPartDefNew();
+    d->kind = kind;
+    RSummary* s = RSummaryNew();
+    s->id = id;
+    if (name)
+        s->nameIndex = StringAdd(file, name);
+    if (info)
+        s->infoIndex = StringAdd(file, info);
+    EXPECT_EQ(RSummaryAddToDecl(d, s), RC_OK);
+    int32_t at = RPartDefAddToFile(file, d);
+    EXPECT_GE(at, 0);
+    if (slot)
+        *slot = at;
+    return d;
 }
 
 RPartInst* PartAdd(void* decl, PartKind kind, int32_t* slot)

@@ -13,10 +13,16 @@ UStr Str(const char* text);
 std::string TextOf(UStr s);
 
 // A file as the reader leaves it: a FileT named fileName, one string table, a summary with
-// the identifier and (when given) a name string; not open.
+// the identifier and (when given) a name string, file-table entry 0; not open.
 RFile* FileMake(const char* fileName, SummaryID id, const char* name = nullptr);
 // Appends a string to the file's first table; its index.
 int32_t StringAdd(RFile* file, const char* text);
+// A file-table entry of file naming other, whose import table holds one item: the definition
+// in declIndex of other with that identifier. The entry's index.
+int32_t EntryAdd(RFile* file, RFile* other, int32_t declIndex, SummaryID defID);
+// A part definition with a summary of that identifier, name and info (when given).
+RPartDef* DefAdd(RFile* file, PartKind kind, SummaryID id, const char* name, const char* info = nullptr,
+                 int32_t* slot = nullptr);
 // A part instance of the kind added to decl's contents (or, for a document, to the file's
 // declaration table); its slot is stored in *slot when given.
 RPartInst* PartAdd(void* decl, PartKind kind, int32_t* slot = nullptr);

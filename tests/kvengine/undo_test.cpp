@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "kvengine_private.h"
-#include "fakes_uishell.h"
+#include "../shared/fakeshell.h"
 
 namespace {
 

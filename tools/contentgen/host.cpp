@@ -6,12 +6,11 @@
 #include "kvdbr.h"
 #include "load3ds.h"
 #include "render.h"
-#include "uishell.h"
+#include "../../kvengine/engineinternal.h"
 
 namespace cg {
 namespace {
 
-Engine gEngine{};
 bool gStarted = false;
 HostFinder gFinder;
 std::vector<std::string> gReports;
@@ -32,23 +31,6 @@ std::string LastComponent(const std::string& s)
     return last;
 }
 
-std::string FileName(RFile* f)
-{
-    return f && f->file ? Text(f->file->name) : std::string();
-}
-
-RStringTable* FirstTable(RFile* f)
-{
-    LListItem* head = f && f->strings ? LListHead(f->strings) : nullptr;
-    return head ? static_cast<RStringTable*>(head->data) : nullptr;
-}
-
-UStr StringAt(RFile* f, int32_t index)
-{
-    RStringTable* t = FirstTable(f);
-    return t && index >= 0 && index < t->count ? t->strings[index] : nullptr;
-}
-
 } // namespace
 
 bool HostStart(std::string& error)
@@ -65,12 +47,13 @@ bool HostStart(std::string& error)
         error = "the 3D Studio converter does not start";
         return false;
     }
-    gEngine.openFiles = LHTableNew(8, 0);
+    Engine* engine = EngineNew();
     RInitBlock block{RINTERFACE_VERSION};
-    if (!gEngine.openFiles || RInitialize(&block) != RC_OK || BRInitialize() != RC_OK) {
+    if (!engine || RInitialize(&block) != RC_OK || BRInitialize() != RC_OK) {
         error = "the runtime does not start";
         return false;
     }
+    EngineSet(engine);
     gStarted = true;
     return true;
 }
@@ -79,14 +62,9 @@ void HostStop()
 {
     if (!gStarted)
         return;
-    for (int32_t s = LHTableHead(gEngine.openFiles); s >= 0; s = LHTableHead(gEngine.openFiles)) {
-        RFile* f = RFileSub(&gEngine, s);
-        if (!f)
-            break;
-        RFileDel(f);
-    }
-    LHTableDel(gEngine.openFiles);
-    gEngine.openFiles = nullptr;
+    // The engine's record closes the files still open.
+    EngineDel(EngineGet());
+    EngineSet(nullptr);
     for (auto* bytes : gKept)
         delete bytes;
     gKept.clear();
@@ -131,13 +109,14 @@ ResultCode HostRead(const std::vector<uint8_t>& bytes, const std::string& name, 
 
 int32_t HostAdd(RFile* file)
 {
-    return RFileAdd(&gEngine, file);
+    return RFileAdd(EngineGet(), file);
 }
 
 RFile* HostFind(const SummaryID& id)
 {
-    int32_t slot = EFileFind(gEngine.openFiles, nullptr, nullptr, nullptr, &id);
-    return slot >= 0 ? static_cast<RFile*>(LHTableItemGet(gEngine.openFiles, slot)) : nullptr;
+    Engine* engine = EngineGet();
+    int32_t slot = engine ? EFileFind(engine->openFiles, nullptr, nullptr, nullptr, &id) : SLOT_BAD_TABLE;
+    return slot >= 0 ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, slot)) : nullptr;
 }
 
 ResultCode HostOpen(RFile* file)
@@ -154,8 +133,36 @@ ResultCode HostOpen(RFile* file)
 
 ResultCode HostClose(RFile* file)
 {
-    RFileSubPtr(&gEngine, file);
+    RFileSubPtr(EngineGet(), file);
     return RFileDel(file);
+}
+
+ResultCode HostImportOpen(UStr name, RFile** file, int32_t* index)
+{
+    std::string wanted = LastComponent(Text(name));
+    auto* bytes = new std::vector<uint8_t>;
+    if (!gFinder || !gFinder(wanted, *bytes)) {
+        delete bytes;
+        return RC_FILE_NOT_FOUND;
+    }
+    gKept.push_back(bytes);
+    RFile* f = nullptr;
+    ResultCode rc = HostRead(*bytes, wanted, &f);
+    if (rc != RC_OK)
+        return rc;
+    rc = HostOpen(f);
+    if (rc != RC_OK && rc != RC_FOUND_BY_ID) {
+        HostClose(f);
+        return rc;
+    }
+    *file = f;
+    *index = f->openFileIndex;
+    return RC_OK;
+}
+
+void HostReport(ResultCode code, UStr fileName)
+{
+    gReports.push_back("error " + std::to_string(code) + ": " + Text(fileName));
 }
 
 std::vector<std::string> HostReportsTake()
@@ -166,223 +173,3 @@ std::vector<std::string> HostReportsTake()
 }
 
 } // namespace cg
-
-using cg::gEngine;
-
-// ---- The engine's side ----------------------------------------------------------------------
-
-extern "C" Engine* EngineGet(void)
-{
-    return cg::gStarted ? &gEngine : nullptr;
-}
-
-extern "C" int32_t EFileFind(LHTable* table, UStr, UStr fileName, void*, const SummaryID* id)
-{
-    if (!table)
-        return SLOT_BAD_TABLE;
-    for (int32_t s = LHTableHead(table); id && s >= 0; s = LHTableItemNext(table, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
-        if (f && f->prop.summary && IDCompare(&f->prop.summary->id, id) == 1)
-            return s;
-    }
-    std::string wanted = cg::LastComponent(cg::Text(fileName));
-    for (int32_t s = LHTableHead(table); !wanted.empty() && s >= 0; s = LHTableItemNext(table, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(table, s));
-        if (f && cg::LastComponent(cg::FileName(f)) == wanted)
-            return s;
-    }
-    return SLOT_NONE;
-}
-
-extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
-{
-    std::string wanted = cg::LastComponent(cg::Text(name));
-    auto* bytes = new std::vector<uint8_t>;
-    if (!cg::gFinder || !cg::gFinder(wanted, *bytes)) {
-        delete bytes;
-        return RC_FILE_NOT_FOUND;
-    }
-    cg::gKept.push_back(bytes);
-    RFile* f = nullptr;
-    ResultCode rc = cg::HostRead(*bytes, wanted, &f);
-    if (rc != RC_OK)
-        return rc;
-    rc = cg::HostOpen(f);
-    if (rc != RC_OK && rc != RC_FOUND_BY_ID) {
-        cg::HostClose(f);
-        return rc;
-    }
-    *file = f;
-    *index = f->openFileIndex;
-    return RC_OK;
-}
-
-extern "C" ResultCode ESWorldTreeDestroy(int32_t)
-{
-    return RC_OK;
-}
-
-extern "C" UStr ESummaryNameGet(RFile* file, RPartInst* inst)
-{
-    if (!inst)
-        return nullptr;
-    if (inst->summary && inst->summary->nameIndex >= 0)
-        return cg::StringAt(file, inst->summary->nameIndex);
-    RPartDef* def = inst->def;
-    return def && def->summary ? cg::StringAt(def->file, def->summary->nameIndex) : nullptr;
-}
-
-extern "C" UStr EdFileSummaryNameGet(RFile* file)
-{
-    return file && file->prop.summary ? cg::StringAt(file, file->prop.summary->nameIndex) : nullptr;
-}
-
-// Names as shown are only needed for copying to the clipboard, which nothing here does.
-extern "C" ResultCode ENameFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EInfoFromSummaryBasic(RFile*, RPartInst*, UStr*)
-{
-    return RC_FAIL;
-}
-
-extern "C" EClipBoardItem* EClipBoardItemNew(PartKind, InstSrc*)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode EClipBoardItemDel(EClipBoardItem*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EClipBoardItemAdd(EClipBoardItem*)
-{
-    return RC_FAIL;
-}
-
-// No views here: nothing to renumber.
-extern "C" ResultCode EViewMapCompress(RFile*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16_t*, int32_t)
-{
-    return RC_FAIL;
-}
-
-// Nothing is built for display.
-extern "C" ResultCode EBuildPart(RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBuildDeclLight(RPartInst*, RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBuildDecl3d(RPartInst*, RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBuildInsertedView(RFile*, RPartInst*, RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EUndoListNew(LList** list)
-{
-    *list = LListNew();
-    return *list ? RC_OK : RC_NOMEM;
-}
-
-extern "C" ResultCode EUndoListDel(LList* list)
-{
-    return LListDel(list);
-}
-
-// Embedded pictures are not decoded here.
-extern "C" ResultCode EDIBLoad(HGLOBAL*, FileT*, const char*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBitmapCreateFromDIB(HBITMAP*, HGLOBAL, HDC)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBitmapUpSideDown(HBITMAP*, HDC)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EDIBDestroy(HGLOBAL dib)
-{
-    if (dib)
-        GlobalFree(dib);
-    return RC_OK;
-}
-
-// ---- The shell's side -------------------------------------------------------------------------
-
-extern "C" ResultCode SEProgressBarDisplay(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarHide(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarTextSet(const char*, const char*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarValueSet(uint16_t)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEProgressBarValueIncr(uint16_t)
-{
-    return RC_OK;
-}
-
-extern "C" int32_t SEProgressBarValueGet(void)
-{
-    return 0;
-}
-
-extern "C" ResultCode SEProgressBarValueReset(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEReportError(ResultCode code, UStr fileName)
-{
-    cg::gReports.push_back("error " + std::to_string(code) + ": " + cg::Text(fileName));
-    return RC_OK;
-}
-
-extern "C" ResultCode SEToolbarEnable(uint32_t, int32_t)
-{
-    return RC_OK;
-}
-
-extern "C" HTable* SObjViewTableGet(void)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
-{
-    return RC_OK;
-}

@@ -1,8 +1,7 @@
-// A stand-in for the engine and the shell around the runtime, for programs that use the
-// runtime, the native reader and writer without the program: the generator, and the tests
-// that check the generated files. It keeps the engine record with its open-file table,
-// answers the runtime's callbacks (progress bar, error box, building, view map) without a
-// window, and opens a referenced file by name through a caller's function.
+// The runtime, the native reader and writer without the program, for the generator and the
+// tests that check the generated files: it starts them with the engine's own record (through
+// the record's seam), reads and opens files from bytes, and opens a referenced file by name
+// through a caller's function.
 #pragma once
 
 #include <stdint.h>
@@ -36,7 +35,12 @@ ResultCode HostOpen(RFile* file);
 // Takes a file out of the open-file table (when it is there) and deletes it.
 ResultCode HostClose(RFile* file);
 
-// What the runtime reported through the shell's error box since the last call.
+// Opens a file that an open file refers to, found by its last name component through the
+// finder, as the engine's ESImportFileOpen does.
+ResultCode HostImportOpen(UStr name, RFile** file, int32_t* index);
+
+// The error boxes noted through HostReport since the last call, "error CODE: NAME" each.
+void HostReport(ResultCode code, UStr fileName);
 std::vector<std::string> HostReportsTake();
 
 } // namespace cg
