@@ -23,6 +23,29 @@ typedef struct Engine {
 
 Engine* EngineGet(void);
 
+/* ---- Start and stop ----------------------------------------------------------------------
+   What the shell hands the engine for a user action (the start reads nothing of it). */
+typedef struct ESEvent {
+    int32_t  view;                  /* view index; -1 none */
+    int32_t  x;                     /* mouse position in the view window, pixels */
+    int32_t  y;
+    float    time;                  /* seconds */
+    int32_t  kind;                  /* 0 mouse, 1 key, 5 menu */
+    int32_t  action;                /* mouse or key action, or the SMenuGroup bit */
+    int32_t  detail;                /* mouse button, key modifier or menu item bit */
+    uint32_t flags;                 /* mouse key flags; for keys the repeat count */
+    char*    character;             /* the typed character, for keys */
+    uint32_t vkey;
+    uint32_t keyData;               /* high word of the key message */
+} ESEvent;
+
+/* Starts the native reader, the layer libraries, the renderer, the runtime, the engine record
+   and the handle models: 0, or the first failing step's code (6 renderer, 3 no memory). */
+ResultCode ESInitialize(ESEvent* event);
+/* Undoes all of it, every step whatever the others gave, the renderer closed last; the last
+   failing step's code. Afterwards the engine is not started. */
+ResultCode ESTerminate(void);
+
 /* ---- View map ------------------------------------------------------------------------------
    One entry per view window; its slot in the engine record's view map is the view index.
    An entry names its view by open-file index, the document instance's slot in the file's

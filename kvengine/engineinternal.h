@@ -21,6 +21,16 @@ ResultCode EOpenFileTableDel(Engine* engine);
 HTable*    EViewMapTableNew(Engine* engine);
 ResultCode EViewMapTableDel(Engine* engine);
 
+// The screen's bits per pixel, read by the start; a seam for tests.
+typedef int32_t (*EScreenDepthFn)(void);
+
+// ---- Layers the start calls that other parts of the engine build --------------------------------
+ResultCode EdHandleModelsLoad(void);       // the rotate and size handle models and textures
+ResultCode EdHandleModelsFree(void);
+void       EdHandleModelsGet(RClump** rotate, RClump** size, RTex** rotateTexture, RTex** sizeTexture);
+int32_t    EdReportClassRegister(HINSTANCE module);
+int32_t    EdPreview3DClassRegister(HINSTANCE module);
+
 // The module whose resources the engine loads: the engine library, or a program linking its
 // objects.
 HINSTANCE EModuleInstance(void);
@@ -64,4 +74,5 @@ ResultCode EFileNameFromSummary(RFile* file, UStr* text, const RSummary* summary
 
 #ifdef __cplusplus
 }
+extern EScreenDepthFn gEScreenDepthGet;
 #endif

@@ -1,7 +1,8 @@
 // Engine functions whose behaviour is not built yet: exports that the runtime calls back, and
-// scene editing calls of the engine's own code. Each does nothing and answers failure; the
-// issue that builds the behaviour removes it from here.
-#include "kvengine_private.h"
+// calls of the engine's own code into its unbuilt parts (scene editing, the editors and
+// reports). Each does nothing and answers failure (or that nothing was done); the issue that
+// builds the behaviour removes it from here.
+#include "engineinternal.h"
 
 extern "C" ResultCode ESImportFileOpen(UStr, RFile**, int32_t*)
 {
@@ -79,4 +80,15 @@ extern "C" ResultCode EdInstPropsApply(RPartInst*, RFile*, RPartInst*, void*, ui
 extern "C" ResultCode EdModeChange(EditModeFlags, int32_t, EViewRef*)
 {
     return RC_FAIL;
+}
+
+// The report window and the 3D preview control, registered at the start: not registered.
+extern "C" int32_t EdReportClassRegister(HINSTANCE)
+{
+    return 0;
+}
+
+extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
+{
+    return 0;
 }
