@@ -67,6 +67,12 @@ EViewMap*  ESViewMapPtr(Engine* engine, int32_t view);
 /* 1 when the engine is not started or the index has no entry. */
 ResultCode ESViewMapWndSet(HWND window, HWND viewport, int32_t view);
 
+/* ---- Start-up files ------------------------------------------------------------------------
+   mode 1 opens the file, any other mode saves it when it is open and modified. The name may
+   be replaced (by its full path when it was found elsewhere). */
+ResultCode ESFile(UStr* name, int32_t mode);
+ResultCode ESFileOpen(UStr name);
+
 /* Open files: the open-file index of the file with that identifier, summary name or file
    name (in that order of preference); -1 none, -2 no table. */
 int32_t    EFileFind(LHTable* openFiles, UStr summaryName, UStr fileName, void* unused,

@@ -60,6 +60,37 @@ int32_t EFileMatchName(LHTable* table, int32_t slot, void* key);
 int32_t EFileMatchFileName(LHTable* table, int32_t slot, void* key);
 int32_t ETableObjectMatch(LHTable* table, int32_t slot, void* key);
 
+// ---- Paths and files ---------------------------------------------------------------------------
+// A new type '1' string of folder, '\' (unless the folder ends with one) and name; null when
+// it cannot be built.
+UStr  EPathJoin(const char* folder, const char* name);
+// The program's folder as a new type '1' string; null while it is not known.
+UStr  EProgramFolderGet(void);
+// Makes folder the process's current folder; the previous one to hand back to EFolderLeave,
+// or null when the folder could not be made current.
+char* EFolderEnter(const char* folder);
+void  EFolderLeave(char* previous);
+
+// Finds a start-up file that is not where its name says: in the "Catalog" folder of the
+// program's folder for a catalog, else in the program's folder, then upwards. The name is
+// replaced by the full path; 101 when it is found nowhere.
+ResultCode EFileLocate(UStr* name);
+// Saves a file natively (to path, or its own name without one); built with Save and Save As.
+ResultCode EFileSave(RFile* file, UStr path, int32_t* kind, int32_t code);
+
+// Reading one file into an RFile through the native reader; the FileT made on the name stays
+// attached on success and is freed on any failure. The scan reads the header only; the open
+// reads everything (showing "Opening..." and the name), then keeps a local copy of a download
+// that asks for one.
+ResultCode EFileScan(RFile* file, UStr name);
+ResultCode EFileOpen(RFile* file, UStr name);
+// The download's local copy in the folder of its kind, named by the local path from then on;
+// 0 with nothing done where none is kept.
+ResultCode EFileLocalCopy(RFile* file);
+// The local path of a name: the folder of the kind (or the name's own kind) followed by the
+// name's last component, which must be a plain name with that kind's extension; null else.
+UStr       EFileLocalPath(const char* name, const FileKind* kind);
+
 // ---- Names and infos -----------------------------------------------------------------------------
 // The file's own string at index of its first string table, or null (also for an index
 // outside the table).

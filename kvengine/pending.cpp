@@ -4,6 +4,17 @@
 // builds the behaviour removes it from here.
 #include "engineinternal.h"
 
+// Opening and saving files, which the start-up files use.
+extern "C" ResultCode ESFileOpen(UStr)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EFileSave(RFile*, UStr, int32_t*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
 extern "C" ResultCode ESImportFileOpen(UStr, RFile**, int32_t*)
 {
     return RC_FAIL;

@@ -1,4 +1,7 @@
 #include "enginefiles.h"
+#include <fstream>
+#include <iterator>
+#include "kvdrb.h"
 
 UStr Str(const char* text)
 {
@@ -89,6 +92,28 @@ RPartInst* DocumentAdd(RFile* file, int32_t* slot)
     if (slot)
         *slot = s;
     return p;
+}
+
+bool NativeFileWrite(const std::string& path, FileKind kind, SummaryID id, uint32_t flags)
+{
+    RFile* f = FileMake("written", id, "Written");
+    f->prop.kind = kind;
+    f->prop.summary->flags = flags;
+    // Only open files are saved.
+    if (RFileAdd(EngineGet(), f) < 0)
+        return false;
+    UStr p = Str(path.c_str());
+    ResultCode rc = RBSave(f, p, nullptr, kind);
+    UStrDel(p);
+    RFileSubPtr(EngineGet(), f);
+    RFileDel(f);
+    return rc == RC_OK;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void EngineRecordTest::SetUp()

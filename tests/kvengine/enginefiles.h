@@ -28,6 +28,11 @@ RPartDef* DefAdd(RFile* file, PartKind kind, SummaryID id, const char* name, con
 RPartInst* PartAdd(void* decl, PartKind kind, int32_t* slot = nullptr);
 RPartInst* DocumentAdd(RFile* file, int32_t* slot = nullptr);
 
+// Writes a native file of the kind with that identifier and summary flags to path, through the
+// native writer and an engine record that must be set; false when it could not be written.
+bool NativeFileWrite(const std::string& path, FileKind kind, SummaryID id, uint32_t flags = 0);
+std::string FileBytes(const std::string& path);
+
 // With an engine record of the test's own, started through the record's seam; tear-down
 // frees it with every file still open.
 class EngineRecordTest : public ::testing::Test {
