@@ -2,13 +2,15 @@
 #ifndef KVENGINE_PRIVATE_H
 #define KVENGINE_PRIVATE_H
 
+#include <windows.h>
+#include <stdint.h>
 #include "kvengine.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* ---- Property record layouts -------------------------------------------------------------
+/* ---- Property record layouts ----------------------------------------------------------------
    The layout of every record type, field by field, in the engine's data. A field kind of 0
    or more is a nested record type, a negative one a BuiltinPrimitive. A field's position in
    its type's list is its index in initialiser paths. */
@@ -25,7 +27,7 @@ typedef struct EPropType {
 
 extern const EPropType EPropLayout[EPROPTYPE_COUNT];
 
-/* ---- Scene editing services that the undo replay calls --------------------------------- */
+/* ---- Scene editing services that the undo replay calls ----------------------------------- */
 ResultCode EdSelListClear(EViewRef* ref);
 ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
 ResultCode EdSelListRemove(RPartInst* inst);
@@ -35,8 +37,102 @@ ResultCode EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void
                             uint32_t fieldMask, int32_t rebuild);
 ResultCode EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref);
 
+/* ---- Engine record --------------------------------------------------------------------------
+   The record made by the start, or any other; the stop clears it. Also the seam through which
+   programs that use the runtime without the engine's start give it a record of their own. */
+void       EngineSet(Engine* engine);
+Engine*    EngineNew(void);
+ResultCode EngineDel(Engine* engine);  /* the last failing step's code */
+LHTable*   EOpenFileTableNew(Engine* engine);
+ResultCode EOpenFileTableDel(Engine* engine);
+HTable*    EViewMapTableNew(Engine* engine);
+ResultCode EViewMapTableDel(Engine* engine);
+
+/* The screen's bits per pixel, read by the start; a seam for tests. */
+typedef int32_t (*EScreenDepthFn)(void);
+
+/* ---- Layers the start calls that other parts of the engine build ------------------------- */
+ResultCode EdHandleModelsLoad(void);  /* the rotate and size handle models and textures */
+ResultCode EdHandleModelsFree(void);
+void       EdHandleModelsGet(RClump** rotate, RClump** size, RTex** rotateTexture, RTex** sizeTexture);
+int32_t    EdReportClassRegister(HINSTANCE module);
+int32_t    EdPreview3DClassRegister(HINSTANCE module);
+
+/* The module whose resources the engine loads: the engine library, or a program linking its
+   objects. */
+HINSTANCE EModuleInstance(void);
+
+/* ---- Template table: RFile* of the templates whose headers were read --------------------- */
+HTable*    ETemplateTableNew(Engine* engine);
+ResultCode ETemplateTableDel(Engine* engine);  /* frees every template file */
+int32_t    ETemplateTableAdd(Engine* engine, RFile* file);  /* the slot, -2 when refused */
+RFile*     ETemplateTableTake(Engine* engine, int32_t slot);
+
+/* ---- View map ---------------------------------------------------------------------------- */
+EViewMap*  EViewMapNew(void);
+int32_t    EViewMapAdd(Engine* engine, EViewMap* entry);  /* the view index, -2 refused */
+EViewMap*  EViewMapSub(Engine* engine, int32_t view);  /* taken out, not freed */
+ResultCode EViewMapDel(EViewMap* entry);
+/* Sets one of the entry's paths (0 scene, 1 view); 105 for a path of more steps than the
+   arrays hold, 1 for none. */
+enum { EVIEWPATH_SCENE = 0, EVIEWPATH_VIEW = 1 };
+ResultCode EViewMapPathSet(EViewMap* entry, int32_t which, const uint16_t* steps, int32_t count);
+/* The objects the entry names, into the caller's zeroed reference; 1 when anything is missing. */
+ResultCode EViewMapResolve(const EViewMap* entry, EViewRef* ref);
+
+/* ---- Open files -----------------------------------------------------------------------------
+   Table-search predicates (key: the address of the key): 0 match, nonzero none. */
+int32_t EFileMatchID(LHTable* table, int32_t slot, void* key);
+int32_t EFileMatchName(LHTable* table, int32_t slot, void* key);
+int32_t EFileMatchFileName(LHTable* table, int32_t slot, void* key);
+int32_t ETableObjectMatch(LHTable* table, int32_t slot, void* key);
+
+/* ---- Paths and files ------------------------------------------------------------------------
+   A new type '1' string of folder, '\' (unless the folder ends with one) and name; null when
+   it cannot be built. */
+UStr  EPathJoin(const char* folder, const char* name);
+/* The program's folder as a new type '1' string; null while it is not known. */
+UStr  EProgramFolderGet(void);
+/* Makes folder the process's current folder; the previous one to hand back to EFolderLeave,
+   or null when the folder could not be made current. */
+char* EFolderEnter(const char* folder);
+void  EFolderLeave(char* previous);
+
+/* Finds a start-up file that is not where its name says: in the "Catalog" folder of the
+   program's folder for a catalog, else in the program's folder, then upwards. The name is
+   replaced by the full path; 101 when it is found nowhere. */
+ResultCode EFileLocate(UStr* name);
+/* Saves a file natively (to path, or its own name without one); built with Save and Save As. */
+ResultCode EFileSave(RFile* file, UStr path, int32_t* kind, int32_t code);
+
+/* Reading one file into an RFile through the native reader; the FileT made on the name stays
+   attached on success and is freed on any failure. The scan reads the header only; the open
+   reads everything (showing "Opening..." and the name), then keeps a local copy of a download
+   that asks for one. */
+ResultCode EFileScan(RFile* file, UStr name);
+ResultCode EFileOpen(RFile* file, UStr name);
+/* The download's local copy in the folder of its kind, named by the local path from then on;
+   0 with nothing done where none is kept. */
+ResultCode EFileLocalCopy(RFile* file);
+/* The local path of a name: the folder of the kind (or the name's own kind) followed by the
+   name's last component, which must be a plain name with that kind's extension; null else. */
+UStr       EFileLocalPath(const char* name, const FileKind* kind);
+
+/* ---- Names and infos ------------------------------------------------------------------------
+   The file's own string at index of its first string table, or null (also for an index
+   outside the table). */
+UStr       EFileStringGet(RFile* file, int32_t index);
+UStr       ESummaryInfoGet(RFile* file, RPartInst* inst);  /* borrowed, or null */
+/* The instance's own name or info: a new string appended (the instance and its twin take its
+   index), or its own string rebuilt in place (7 when that fails; the old text stays). */
+ResultCode ESummaryNameUpdate(RFile* file, RPartInst* inst, UStr text);
+ResultCode ESummaryInfoUpdate(RFile* file, RPartInst* inst, UStr text);
+/* The file's display name into *text: its summary's name, else its short name as type '1'. */
+ResultCode EFileNameFromSummary(RFile* file, UStr* text, const RSummary* summary);
+
 #ifdef __cplusplus
 }
+extern EScreenDepthFn gEScreenDepthGet;
 #endif
 
 #endif

@@ -2,7 +2,7 @@
 // calls of the engine's own code into its unbuilt parts (scene editing, the editors and
 // reports). Each does nothing and answers failure (or that nothing was done); the issue that
 // builds the behaviour removes it from here.
-#include "engineinternal.h"
+#include "kvengine_private.h"
 
 // Opening and saving files, which the start-up files use.
 extern "C" ResultCode ESFileOpen(UStr)

@@ -1,7 +1,7 @@
 // Starting and stopping the engine: the libraries it depends on, the renderer, the runtime,
 // the engine record and the handle models.
 #include <windows.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 #include "kvdbr.h"
 #include "layers.h"
 

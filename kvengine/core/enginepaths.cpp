@@ -1,7 +1,7 @@
 // Paths the engine builds: a folder joined with a name, and the program's folder made the
 // process's current folder while the engine looks for files relative to it.
 #include <string.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 extern "C" UStr EPathJoin(const char* folder, const char* name)
 {

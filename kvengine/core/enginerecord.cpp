@@ -2,7 +2,7 @@
 // the view map and the clipboard list. It needs only the runtime and the utility library, so
 // programs that use the runtime without the engine's start compile it in as well.
 #include <stdlib.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

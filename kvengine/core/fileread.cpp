@@ -1,7 +1,7 @@
 // Reading one native file into an RFile: its header only, or all of it; and the local copy
 // that a file downloaded from the Internet may ask to keep.
 #include <string.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 #include "kvdbr.h"
 #include "uishell.h"
 

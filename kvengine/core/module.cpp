@@ -1,7 +1,7 @@
 // The engine library's entry point and its module instance, used to load the engine's
 // resources and register its window classes.
 #include <windows.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // file; an instance that has none of its own shows its definition's. Needs only the runtime
 // and the utility library.
 #include <string.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The one search over the engine's open-file table: by identifier, by the name in the file's
 // summary, or by the file name without its folders.
 #include <string.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // looked for in the program's folders when they are not where their names say.
 #include <string.h>
 #include <string>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // formatting of a number for display.
 #include <math.h>
 #include <stdio.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

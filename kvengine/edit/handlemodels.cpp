@@ -2,7 +2,7 @@
 // resources, made into clumps and textures once when the engine starts and freed when it stops.
 // Every handle of a selection is a duplicate of one of the models.
 #include <windows.h>
-#include "../engineinternal.h"
+#include "kvengine_private.h"
 
 namespace {
 

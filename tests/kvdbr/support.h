@@ -11,7 +11,7 @@
 #include "kvdr.h"
 #include "kvdrb.h"
 #include "kvengine.h"
-#include "../../kvengine/engineinternal.h"
+#include "kvengine_private.h"
 #include "../shared/fakeshell.h"
 
 // ---- Opening referenced files ---------------------------------------------------------------

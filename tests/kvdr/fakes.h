@@ -7,7 +7,7 @@
 #include <vector>
 #include "kvdr.h"
 #include "kvengine.h"
-#include "../../kvengine/engineinternal.h"
+#include "kvengine_private.h"
 #include "uishell.h"
 #include "../../kvdr/rmem.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "../../kvengine/engineinternal.h"
+#include "kvengine_private.h"
 
 inline SummaryID ID(uint32_t a, uint32_t b, uint32_t c) { return SummaryID{{a, b, c}}; }
 

@@ -6,7 +6,7 @@
 #include "kvdbr.h"
 #include "load3ds.h"
 #include "render.h"
-#include "../../kvengine/engineinternal.h"
+#include "kvengine_private.h"
 
 namespace cg {
 namespace {

@@ -4,7 +4,7 @@
 // names and clipboard are its real ones, compiled in.
 #include "host.h"
 #include "uishell.h"
-#include "../../kvengine/engineinternal.h"
+#include "kvengine_private.h"
 
 // ---- The engine's side ----------------------------------------------------------------------
 
