@@ -60,7 +60,7 @@ int32_t    EdPreview3DClassRegister(HINSTANCE module);
 
 /* The module whose resources the engine loads: the engine library, or a program linking its
    objects. */
-HINSTANCE EModuleInstance(void);
+HMODULE EngineModule(void);
 
 /* ---- Template table: RFile* of the templates whose headers were read --------------------- */
 HTable*    ETemplateTableNew(Engine* engine);

@@ -50,7 +50,7 @@ extern "C" ResultCode ESInitialize(ESEvent*)
     if (!engine)
         return RC_NOMEM;
     EngineSet(engine);
-    HINSTANCE module = EModuleInstance();
+    HINSTANCE module = EngineModule();
     EdReportClassRegister(module);
     EdPreview3DClassRegister(module);
     return EdHandleModelsLoad();

@@ -16,11 +16,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-extern "C" HINSTANCE EModuleInstance(void)
+extern "C" HMODULE EngineModule(void)
 {
     // A program that links the engine's objects has no entry call: its own module holds them.
     if (!gModule)
         GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&EModuleInstance), &gModule);
+                           reinterpret_cast<LPCSTR>(&EngineModule), &gModule);
     return gModule;
 }

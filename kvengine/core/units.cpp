@@ -80,7 +80,7 @@ extern "C" UStr EUnitNameGet(EUnit code)
     if (!u)
         return nullptr;
     char name[80];
-    if (LoadStringA(EModuleInstance(), u->nameId, name, sizeof name) <= 0)
+    if (LoadStringA(EngineModule(), u->nameId, name, sizeof name) <= 0)
         return nullptr;
     return WorkString(name);
 }

@@ -25,7 +25,7 @@ RTex* gSizeTexture = nullptr;
 // A model from an IDR_3DS resource of the engine.
 ResultCode ModelLoad(int id, RClump** model)
 {
-    HINSTANCE module = EModuleInstance();
+    HINSTANCE module = EngineModule();
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), "IDR_3DS");
     if (!found)
         return RC_FAIL;
@@ -45,7 +45,7 @@ ResultCode ModelLoad(int id, RClump** model)
 // A texture from a bitmap resource of the engine, turned upside down as rasters are stored.
 ResultCode TextureLoad(int id, HDC dc, RTex** texture)
 {
-    HBITMAP bitmap = LoadBitmapA(EModuleInstance(), MAKEINTRESOURCEA(id));
+    HBITMAP bitmap = LoadBitmapA(EngineModule(), MAKEINTRESOURCEA(id));
     if (!bitmap)
         return RC_FAIL;
     ResultCode rc = EBitmapUpSideDown(&bitmap, dc);
