@@ -1,6 +1,8 @@
 // Reading one native file into an RFile: its header only, or all of it; and the local copy
 // that a file downloaded from the Internet may ask to keep.
 #include <string.h>
+#include <vector>
+#include "textcopy.h"
 #include "kvengine_private.h"
 #include "kvdbr.h"
 #include "uishell.h"
@@ -46,30 +48,33 @@ bool SameFile(UStr path, const SummaryID& id)
     return same;
 }
 
-// Copies source over target through a temporary file beside the target, so that a copy that
-// fails leaves the target as it was; a read-only target is replaced as well.
-ResultCode CopyReplacing(const char* source, const char* target)
+// The whole file the object is open on, written into the replacement's file object.
+ResultCode BytesCopy(FileT* to, void* context)
 {
-    char folder[FILE_NAME_BUFFER];
-    FilePathGet(target, folder);
-    char* temp = TempFileNameCreate(folder[0] ? folder : nullptr, nullptr);
-    if (!temp)
-        return RC_FILE;
-    ResultCode rc = FileCopy(source, temp);
-    if (rc == RC_OK) {
-        uint32_t attributes = 0;
-        bool readOnly = FileExist(target, &attributes) && (attributes & FILE_ATTRIBUTE_READONLY);
-        if (readOnly)
-            FileAttributesSet(target, attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (!MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            rc = RC_FILE;
-            if (readOnly)
-                FileAttributesSet(target, attributes);
-        }
+    FileT* from = static_cast<FileT*>(context);
+    ResultCode rc = FileSeek(from, 0, 0);
+    std::vector<uint8_t> buffer(64 * 1024);
+    while (rc == RC_OK) {
+        int32_t got = 0;
+        rc = FileReadBuffer(from, buffer.data(), static_cast<int32_t>(buffer.size()), &got);
+        if (rc != RC_OK || got == 0)
+            break;
+        rc = FileWrite(to, buffer.data(), got);
     }
-    if (rc != RC_OK)
-        DeleteFileA(temp);
-    HeapFree(GetProcessHeap(), 0, temp);
+    return rc;
+}
+
+// The downloaded copy, read through its open file object, takes target's place; one that
+// fails leaves the target as it was. A read-only target is replaced as well.
+ResultCode CopyReplacing(FileT* download, const char* target)
+{
+    uint32_t attributes = 0;
+    bool readOnly = FileExist(target, &attributes) && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly)
+        FileAttributesSet(target, attributes & ~FILE_ATTRIBUTE_READONLY);
+    ResultCode rc = FileReplaceSave(target, BytesCopy, download);
+    if (rc != RC_OK && readOnly)
+        FileAttributesSet(target, attributes);
     return rc;
 }
 
@@ -121,13 +126,12 @@ extern "C" UStr EFileLocalPath(const char* name, const FileKind* kind)
         return nullptr;
     FileKind wanted = kind ? *kind : -1;
     if (!kind) {
-        if (strlen(name) >= sizeof copy)
+        if (!TextCopy(copy, sizeof copy, name))
             return nullptr;
-        strcpy(copy, name);
         wanted = FileTypeGet(copy);
     }
     // Only a name with its kind's extension becomes a local file of that kind.
-    strcpy(copy, component);
+    TextCopy(copy, sizeof copy, component);
     const char* folderName = KindFolder(wanted);
     if (!folderName || FileTypeGet(copy) != wanted)
         return nullptr;
@@ -152,7 +156,7 @@ extern "C" ResultCode EFileLocalCopy(RFile* file)
         return RC_OK;
     ResultCode rc = RC_OK;
     if (!FileExist(path + 1, nullptr) || SameFile(path, summary->id)) {
-        rc = CopyReplacing(f->tempName, path + 1);
+        rc = CopyReplacing(f, path + 1);
         if (rc == RC_OK) {
             // From now on the file is saved to and found under its local path.
             UStr renamed = UStrBuild(f->name, path);

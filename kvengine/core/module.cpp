@@ -2,6 +2,7 @@
 // resources and register its window classes.
 #include <windows.h>
 #include "kvengine_private.h"
+#include "thismodule.h"
 
 namespace {
 
@@ -19,8 +20,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 extern "C" HMODULE EngineModule(void)
 {
     // A program that links the engine's objects has no entry call: its own module holds them.
-    if (!gModule)
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(&EngineModule), &gModule);
-    return gModule;
+    return gModule ? gModule : ThisModule();
 }

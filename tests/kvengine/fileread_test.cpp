@@ -12,19 +12,14 @@ bool gCopyBreaks = false;
 
 } // namespace
 
-// A copy that breaks off halfway: the target holds half the bytes and the copy fails.
-extern "C" ResultCode __real_FileCopy(const char* source, const char* target);
-extern "C" ResultCode __wrap_FileCopy(const char* source, const char* target)
+// A copy that breaks off halfway: the bytes after the first write do not reach the file.
+extern "C" ResultCode __real_FileWrite(FileT* f, const void* buffer, int32_t count);
+extern "C" ResultCode __wrap_FileWrite(FileT* f, const void* buffer, int32_t count)
 {
     if (!gCopyBreaks)
-        return __real_FileCopy(source, target);
-    std::string bytes = FileBytes(source);
-    FILE* out = fopen(target, "wb");
-    if (out) {
-        fwrite(bytes.data(), 1, bytes.size() / 2, out);
-        fclose(out);
-    }
-    return RC_FILE;
+        return __real_FileWrite(f, buffer, count);
+    __real_FileWrite(f, buffer, count / 2);
+    return RC_FILE_DISK_FULL;
 }
 
 namespace {
@@ -65,6 +60,8 @@ protected:
         char* temp = TempFileNameCreate(scratch.Path().c_str(), nullptr);
         CopyFileA(source.c_str(), temp, FALSE);
         f->file->tempName = temp;
+        f->file->handle = _lopen(temp, OF_READ);     // open on the copy, as after the read
+        EXPECT_NE(f->file->handle, HFILE_ERROR);
         return f;
     }
 
@@ -171,7 +168,7 @@ TEST_F(ReadFile, ALocalCopyReplacesOnlyACopyOfTheSameFile)
         {"no file there", "", false, RSUMMARY_KEEPLOCAL, false, RC_OK, true},
         {"another file's copy", stranger, false, RSUMMARY_KEEPLOCAL, false, RC_OK, false},
         {"an older read-only copy", older, true, RSUMMARY_KEEPLOCAL, false, RC_OK, true},
-        {"a copy that breaks off", older, false, RSUMMARY_KEEPLOCAL, true, RC_FILE, false},
+        {"a copy that breaks off", older, false, RSUMMARY_KEEPLOCAL, true, RC_FILE_DISK_FULL, false},
         {"no keep-local flag", "", false, 0, false, RC_OK, false},
     };
     for (const Case& c : cases) {
@@ -201,8 +198,7 @@ TEST_F(ReadFile, ALocalCopyReplacesOnlyACopyOfTheSameFile)
 
     // A file that was not downloaded is read where it is.
     RFile* f = Downloaded(address, source, kChairs, FILEKIND_CATALOG);
-    HeapFree(GetProcessHeap(), 0, f->file->tempName);
-    f->file->tempName = nullptr;
+    FileClose(f->file);
     EXPECT_EQ(EFileLocalCopy(f), RC_OK);
     EXPECT_EQ(TextOf(f->file->name), address);
     EXPECT_EQ(RFileDel(f), RC_OK);
