@@ -80,6 +80,52 @@ int32_t    EFileFind(LHTable* openFiles, UStr summaryName, UStr fileName, void* 
 ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index);
 ResultCode ESWorldTreeDestroy(int32_t openFileIndex);
 
+/* ---- Infos of views and summaries of files -----------------------------------------------
+   The four names of a view, each a string of its own (a default when the part has no name):
+   made for a view index by any of the five Get calls, freed by any Del call. */
+typedef struct ESInfo {
+    UStr viewName;
+    UStr sceneName;
+    UStr docName;
+    UStr fileName;
+} ESInfo;
+
+ESInfo*    ESViewInfoGet(int32_t view);
+ResultCode ESViewInfoDel(ESInfo* info);
+ESInfo*    ESSceneInfoGet(int32_t view);
+ResultCode ESSceneInfoDel(ESInfo* info);
+ESInfo*    ESDocInfoGet(int32_t view);
+ResultCode ESDocInfoDel(ESInfo* info);
+ESInfo*    ESFileInfoGet(int32_t view);
+ResultCode ESFileInfoDel(ESInfo* info);
+ESInfo*    ESWindowInfoGet(int32_t view);
+ResultCode ESWindowInfoDel(ESInfo* info);
+
+/* A file's summary as the template chooser shows it; the strings are the record's own. */
+typedef struct EFileSummary {
+    FileKind  kind;
+    int32_t   word1;                /* the file properties' word after the kind */
+    uint32_t  version;              /* the summary's two 16-bit words */
+    UStr      fileName;             /* the file's name or address; null without a file object */
+    int32_t   word2;                /* the file properties' word after their two 16-bit words */
+    SummaryID id;
+    UStr      shortName;            /* default "No label" */
+    UStr      name;                 /* default "No name" */
+    UStr      info;                 /* default "No info" */
+    UStr      author;               /* default " " */
+    UStr      url;                  /* default empty */
+    UStr      copyright;            /* default " " */
+    int32_t   ownsBlock;
+    void*     block;                /* always null: the summary keeps its block */
+} EFileSummary;
+
+/* The templates found in the "template" folders of the program's folder and of the folder
+   above it, read as far as their headers: one summary each, in order, then a null pointer.
+   A position of the array is the template index that ESFileNew takes until the array is freed
+   with the table. Null when the engine is not started or nothing can be made. */
+EFileSummary** ESHTblTemplateNew(void);
+ResultCode     ESHTblTemplateDel(EFileSummary** summaries);
+
 /* Names: borrowed from the file's string table, or null. */
 UStr ESummaryNameGet(RFile* file, RPartInst* inst);
 UStr EdFileSummaryNameGet(RFile* file);

@@ -129,6 +129,20 @@ ResultCode ESummaryNameUpdate(RFile* file, RPartInst* inst, UStr text);
 ResultCode ESummaryInfoUpdate(RFile* file, RPartInst* inst, UStr text);
 /* The file's display name into *text: its summary's name, else its short name as type '1'. */
 ResultCode EFileNameFromSummary(RFile* file, UStr* text, const RSummary* summary);
+/* The four names of a view; null when the view cannot be resolved, or any name cannot be had. */
+ESInfo*    ESInfoNew(int32_t view);
+ResultCode ESInfoDel(ESInfo* info);
+/* A file's summary record; null without a file or memory. */
+EFileSummary* EFileSummaryNew(RFile* file);
+ResultCode    EFileSummaryDel(EFileSummary* summary);  /* the first failure to free a string */
+
+/* ---- Templates --------------------------------------------------------------------------------
+   Reads the templates of a folder (its text ending with '\') into the template table, counting
+   them; 1 when none is there, 7 or 3 when a string or a file cannot be made. */
+ResultCode ETemplateScan(Engine* engine, int32_t* count, UStr folder);
+/* Reads the template at that position into the new file as an untitled project, never saved,
+   with an identifier of its own; nonzero on success. */
+int32_t    EFileNewFromTemplate(Engine* engine, int32_t position, RFile* file);
 
 #ifdef __cplusplus
 }
