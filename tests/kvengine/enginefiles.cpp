@@ -135,3 +135,18 @@ int32_t EngineRecordTest::Open(RFile* file)
     EXPECT_GE(index, 0);
     return index;
 }
+
+void ProgramFolderTest::SetUp()
+{
+    EngineRecordTest::SetUp();
+    program = scratch.MakeFolder("Program");
+    OwnedUStr folder(Str(program.c_str()));
+    ASSERT_EQ(FilePathSystemSet(folder.s), RC_OK);
+}
+
+void ProgramFolderTest::TearDown()
+{
+    OwnedUStr none(Str(""));
+    FilePathSystemSet(none.s);
+    EngineRecordTest::TearDown();
+}

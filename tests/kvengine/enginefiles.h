@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "kvengine_private.h"
+#include "../anyfile/scratchfolder.h"
 
 inline SummaryID ID(uint32_t a, uint32_t b, uint32_t c) { return SummaryID{{a, b, c}}; }
 
@@ -41,4 +42,14 @@ protected:
     void TearDown() override;
     int32_t Open(RFile* file);      // the open-file index
     Engine* engine = nullptr;
+};
+
+// With a program folder of the test's own ("Program" in a scratch folder), which the file
+// services hand the engine; forgotten again afterwards.
+class ProgramFolderTest : public EngineRecordTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScratchFolder scratch;
+    std::string program;
 };

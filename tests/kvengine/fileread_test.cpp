@@ -2,7 +2,6 @@
 // one: where it goes, which names and which existing files it may replace.
 #include <string>
 #include "../anyfile/net/netserver.h"
-#include "../anyfile/scratchfolder.h"
 #include "../shared/fakeshell.h"
 #include "enginefiles.h"
 
@@ -27,22 +26,17 @@ namespace {
 const SummaryID kChairs = ID(0, 40, 1);
 const SummaryID kOther = ID(0, 40, 2);
 
-class ReadFile : public EngineRecordTest {
+class ReadFile : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        EngineRecordTest::SetUp();
+        ProgramFolderTest::SetUp();
         gFakeShell = FakeShell();
-        program = scratch.MakeFolder("Program");
-        OwnedUStr folder(Str(program.c_str()));
-        ASSERT_EQ(FilePathSystemSet(folder.s), RC_OK);
     }
     void TearDown() override
     {
-        OwnedUStr none(Str(""));
-        FilePathSystemSet(none.s);
         gCopyBreaks = false;
-        EngineRecordTest::TearDown();
+        ProgramFolderTest::TearDown();
     }
     // A file as a download leaves it: named by its address, its bytes in a temporary copy of
     // source, its summary with the identifier and the keep-local-copy flag as given.
@@ -64,9 +58,6 @@ protected:
         EXPECT_NE(f->file->handle, HFILE_ERROR);
         return f;
     }
-
-    ScratchFolder scratch;
-    std::string program;
 };
 
 TEST_F(ReadFile, TheScanReadsTheHeaderAndTheOpenAllOfIt)

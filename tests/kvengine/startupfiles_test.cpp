@@ -2,7 +2,6 @@
 // when open and modified. Opening and saving are observed on their way (startupfiles.wrap).
 #include <string>
 #include <vector>
-#include "../anyfile/scratchfolder.h"
 #include "enginefiles.h"
 
 namespace {
@@ -36,25 +35,14 @@ extern "C" ResultCode __wrap_EFileSave(RFile* file, UStr path, int32_t* kind, in
 
 namespace {
 
-class StartupFiles : public EngineRecordTest {
+class StartupFiles : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        EngineRecordTest::SetUp();
+        ProgramFolderTest::SetUp();
         gCalls = Calls();
-        program = scratch.MakeFolder("Program");
         scratch.MakeFolder("Program\\Catalog");
-        OwnedUStr folder(Str(program.c_str()));
-        ASSERT_EQ(FilePathSystemSet(folder.s), RC_OK);
     }
-    void TearDown() override
-    {
-        OwnedUStr none(Str(""));
-        FilePathSystemSet(none.s);
-        EngineRecordTest::TearDown();
-    }
-    ScratchFolder scratch;
-    std::string program;
 };
 
 TEST_F(StartupFiles, AFileNotWhereItsNameSaysIsFoundAndTheNameReplaced)

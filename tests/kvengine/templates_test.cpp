@@ -2,7 +2,6 @@
 // program's folder and of the folder above it, and a new project made from one.
 #include <string>
 #include <vector>
-#include "../anyfile/scratchfolder.h"
 #include "enginefiles.h"
 
 namespace {
@@ -40,21 +39,8 @@ std::vector<std::string> FileNames(EFileSummary** array)
     return names;
 }
 
-class Templates : public EngineRecordTest {
+class Templates : public ProgramFolderTest {
 protected:
-    void SetUp() override
-    {
-        EngineRecordTest::SetUp();
-        program = scratch.MakeFolder("Program");
-        OwnedUStr folder(Str(program.c_str()));
-        ASSERT_EQ(FilePathSystemSet(folder.s), RC_OK);
-    }
-    void TearDown() override
-    {
-        OwnedUStr none(Str(""));
-        FilePathSystemSet(none.s);
-        EngineRecordTest::TearDown();
-    }
     // The shipped templates in the program's template folder, another one above it.
     void Install()
     {
@@ -65,8 +51,6 @@ protected:
         std::string above = scratch.MakeFolder("Template");
         ASSERT_TRUE(NativeFileWrite(above + "\\Shared.kvt", FILEKIND_TEMPLATE, ID(0, 70, 1)));
     }
-    ScratchFolder scratch;
-    std::string program;
 };
 
 TEST_F(Templates, TheProgramFoldersTemplatesComeFirstAndNonNativeOnesAreLeftOut)
