@@ -84,10 +84,10 @@ ResultCode ESWorldTreeDestroy(int32_t openFileIndex);
    The four names of a view, each a string of its own (a default when the part has no name):
    made for a view index by any of the five Get calls, freed by any Del call. */
 typedef struct ESInfo {
-    UStr viewName;
-    UStr sceneName;
-    UStr docName;
-    UStr fileName;
+    UStr view;
+    UStr scene;
+    UStr document;
+    UStr file;
 } ESInfo;
 
 ESInfo*    ESViewInfoGet(int32_t view);
@@ -104,10 +104,10 @@ ResultCode ESWindowInfoDel(ESInfo* info);
 /* A file's summary as the template chooser shows it; the strings are the record's own. */
 typedef struct EFileSummary {
     FileKind  kind;
-    int32_t   word1;                /* the file properties' word after the kind */
+    int32_t   kindWord;             /* the file properties' word after the kind */
     uint32_t  version;              /* the summary's two 16-bit words */
     UStr      fileName;             /* the file's name or address; null without a file object */
-    int32_t   word2;                /* the file properties' word after their two 16-bit words */
+    int32_t   propWord;             /* the file properties' word after their two 16-bit words */
     SummaryID id;
     UStr      shortName;            /* default "No label" */
     UStr      name;                 /* default "No name" */

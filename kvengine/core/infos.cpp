@@ -37,10 +37,10 @@ bool Copied(RFile* file, int32_t index, UStr* out)
 
 void Free(ESInfo* info)
 {
-    UStrDel(info->viewName);
-    UStrDel(info->sceneName);
-    UStrDel(info->docName);
-    UStrDel(info->fileName);
+    UStrDel(info->view);
+    UStrDel(info->scene);
+    UStrDel(info->document);
+    UStrDel(info->file);
     free(info);
 }
 
@@ -55,17 +55,17 @@ extern "C" ESInfo* ESInfoNew(int32_t view)
     ESInfo* info = static_cast<ESInfo*>(calloc(1, sizeof(ESInfo)));
     if (!info)
         return nullptr;
-    info->viewName = Default(IDS_NO_VIEW_NAME);
-    info->sceneName = Default(IDS_NO_SCENE_NAME);
-    info->docName = Default(IDS_NO_DOC_NAME);
-    info->fileName = Default(IDS_NO_FILE_NAME);
+    info->view = Default(IDS_NO_VIEW_NAME);
+    info->scene = Default(IDS_NO_SCENE_NAME);
+    info->document = Default(IDS_NO_DOC_NAME);
+    info->file = Default(IDS_NO_FILE_NAME);
     RFile* docFile = nullptr;
-    bool made = info->viewName && info->sceneName && info->docName && info->fileName &&
-                EFileNameFromSummary(ref.file, &info->fileName, ref.file->prop.summary) == RC_OK &&
+    bool made = info->view && info->scene && info->document && info->file &&
+                EFileNameFromSummary(ref.file, &info->file, ref.file->prop.summary) == RC_OK &&
                 (docFile = RFileFromInst(ref.file, ref.document)) != nullptr &&
-                ENameFromSummaryBasic(docFile, ref.document, &info->docName) == RC_OK &&
-                ENameFromSummaryBasic(docFile, ref.scene, &info->sceneName) == RC_OK &&
-                ENameFromSummaryBasic(docFile, ref.view, &info->viewName) == RC_OK;
+                ENameFromSummaryBasic(docFile, ref.document, &info->document) == RC_OK &&
+                ENameFromSummaryBasic(docFile, ref.scene, &info->scene) == RC_OK &&
+                ENameFromSummaryBasic(docFile, ref.view, &info->view) == RC_OK;
     if (!made) {
         Free(info);
         return nullptr;
@@ -101,8 +101,8 @@ extern "C" EFileSummary* EFileSummaryNew(RFile* file)
     if (!s)
         return nullptr;
     s->kind = file->prop.kind;
-    s->word1 = file->prop.word1;
-    s->word2 = file->prop.word2;
+    s->kindWord = file->prop.word1;
+    s->propWord = file->prop.word2;
     s->shortName = Default(IDS_NO_LABEL);
     s->name = Default(IDS_NO_NAME);
     s->info = Default(IDS_NO_INFO);

@@ -6,7 +6,7 @@ namespace {
 
 std::vector<std::string> Names(const ESInfo* info)
 {
-    return {TextOf(info->viewName), TextOf(info->sceneName), TextOf(info->docName), TextOf(info->fileName)};
+    return {TextOf(info->view), TextOf(info->scene), TextOf(info->document), TextOf(info->file)};
 }
 
 class Infos : public EngineRecordTest {
