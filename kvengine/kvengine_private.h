@@ -27,6 +27,31 @@ typedef struct EPropType {
 
 extern const EPropType EPropLayout[EPROPTYPE_COUNT];
 
+/* ---- Small helpers of the engine's sources ------------------------------------------------ */
+/* Toward zero, clamped into the 32-bit range; not a number gives 0. */
+int32_t EFloatTruncate(float v);
+
+/* A part instance held in a contents or declaration table slot, or null for anything else. */
+RPartInst* EPartInstAt(LHTable* table, int32_t slot);
+
+/* The property record of an instance-tree part (its propLoc points there), or null. */
+static inline void* EInstProps(const RPartInst* inst)
+{
+    return inst && inst->propLoc != 0 && inst->propLoc != -1 ? (void*)inst->propLoc : NULL;
+}
+
+/* The render data of a part of that kind, or null for another kind or none. */
+static inline void* EInstRender(const RPartInst* inst, PartKind kind)
+{
+    return inst && inst->kind == kind ? inst->render : NULL;
+}
+
+/* Neither deleted (kept for undo) nor gone. */
+static inline int32_t EInstIsLive(const RPartInst* inst)
+{
+    return inst->state != PARTSTATE_DELETED && inst->state != PARTSTATE_GONE;
+}
+
 /* ---- Scene editing services that the undo replay calls ----------------------------------- */
 ResultCode EdSelListClear(EViewRef* ref);
 ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);

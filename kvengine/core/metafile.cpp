@@ -24,18 +24,6 @@ int32_t MetafileFormatFind(const char* extension)
     return -1;
 }
 
-// Toward zero, clamped into the 32-bit range; not a number gives 0.
-int32_t Truncate(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 EMetafilePolygon* PolygonAt(EMetafile* set, int32_t position)
 {
     if (!set || position < 0 || position >= set->count)
@@ -473,8 +461,8 @@ extern "C" ResultCode EMetafileCenter(EMetafile* set, int32_t x, int32_t y)
     for (int32_t slot = LHTableHead(set->polygons); slot >= 0; slot = LHTableItemNext(set->polygons, slot)) {
         EMetafilePolygon* p = static_cast<EMetafilePolygon*>(LHTableItemGet(set->polygons, slot));
         for (int32_t i = 0; p && i < p->count; ++i) {
-            p->vertices[i].x = static_cast<LONG>(Truncate(static_cast<float>(p->vertices[i].x) + dx));
-            p->vertices[i].y = static_cast<LONG>(Truncate(static_cast<float>(p->vertices[i].y) + dy));
+            p->vertices[i].x = static_cast<LONG>(EFloatTruncate(static_cast<float>(p->vertices[i].x) + dx));
+            p->vertices[i].y = static_cast<LONG>(EFloatTruncate(static_cast<float>(p->vertices[i].y) + dy));
         }
     }
     return RC_OK;
@@ -490,8 +478,8 @@ extern "C" ResultCode EMetafileRotate(EMetafile* set, float angle, int32_t x, in
         EMetafilePolygon* p = static_cast<EMetafilePolygon*>(LHTableItemGet(set->polygons, slot));
         for (int32_t i = 0; p && i < p->count; ++i) {
             float vx = static_cast<float>(p->vertices[i].x) - cx, vy = static_cast<float>(p->vertices[i].y) - cy;
-            p->vertices[i].x = static_cast<LONG>(Truncate(vx * c - vy * s + cx));
-            p->vertices[i].y = static_cast<LONG>(Truncate(vy * c + vx * s + cy));
+            p->vertices[i].x = static_cast<LONG>(EFloatTruncate(vx * c - vy * s + cx));
+            p->vertices[i].y = static_cast<LONG>(EFloatTruncate(vy * c + vx * s + cy));
         }
     }
     return RC_OK;
