@@ -632,6 +632,15 @@ ResultCode EClumpUVTransform(RClump* target, RClump* source, float scaleU, float
 #define E3DS_BAD_MODE  ((ResultCode)0xF0F00003)
 ResultCode ConvertFromFile(FileT* source, RClump** out, int32_t kind, int32_t mode, uint32_t flags, uint32_t size);
 
+/* ---- Building scenes ---------------------------------------------------------------------
+   EDisplayQuality codes: 2 points; 3, 4 wire frame; 0, 1, 5, 8 solid and flat; any other
+   solid and smooth. Sets the code on the material of every polygon of the clump (not of its
+   children); answers the clump. */
+RClump*    EClumpRenderModeSet(RClump* clump, int32_t code);
+/* Rebuilds the lights and materials directly in the scene with the brightness options as the
+   settings file now has them; every one is tried, the first failure is returned. */
+ResultCode ESceneBrightnessUpdate(RPartInst* scene);
+
 #ifdef __cplusplus
 }
 #endif

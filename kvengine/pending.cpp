@@ -3,6 +3,7 @@
 // reports). Each does nothing and answers failure (or that nothing was done); the issue that
 // builds the behaviour removes it from here.
 #include "kvengine_private.h"
+#include "core/scenebuild.h"
 
 // Opening and saving files, which the start-up files use.
 extern "C" ResultCode ESFileOpen(UStr)
@@ -102,4 +103,22 @@ extern "C" int32_t EdReportClassRegister(HINSTANCE)
 extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
 {
     return 0;
+}
+
+// Scene editing, called by the scene builders. Nothing can be selected yet.
+extern "C" struct EdSelListEntry* EdSelListItem(RPartInst*)
+{
+    return nullptr;
+}
+
+// Bounding boxes over a clump hierarchy: answering 0 ends the walk after the root clump,
+// whose box the callers have already read.
+extern "C" RClump* EBBoxCalculate(RClump*, void*)
+{
+    return nullptr;
+}
+
+extern "C" RClump* EBBoxCalculateLocal(RClump*, void*)
+{
+    return nullptr;
 }
