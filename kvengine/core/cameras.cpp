@@ -37,6 +37,16 @@ ResultCode ViewWindowSet(RCam* camera, float extent, int32_t height, int32_t wid
     return RC_OK;
 }
 
+// A camera looking straight down (at given) gets that viewing direction and the up vector;
+// any other keeps Y up.
+void UpVectorSet(RCam* camera, const RVec* at, const RVec* up)
+{
+    static const RVec kY = {0.0f, 1.0f, 0.0f};
+    if (at)
+        RenderCameraAtSet(camera, at);
+    RenderCameraUpSet(camera, at ? up : &kY);
+}
+
 } // namespace
 
 extern "C" ResultCode ECameraLensSet(RCam* camera, float lens, int32_t height, int32_t width)
@@ -88,16 +98,10 @@ extern "C" ResultCode ECameraFromView(RCam* camera, const EPropView* record)
     const RVec target = {t[0], t[1], t[2]};
     RenderCameraPositionSet(camera, &position);
     RenderCameraLookAt(camera, &target);
-    if (fabsf(p[0] - t[0]) < 0.0011f && fabsf(p[2] - t[2]) < 0.0011f) {
-        // Looking straight up or down Y cannot be up: -Z goes to the top of the picture.
-        const RVec at = {0.0f, -0.9999995f, 0.001f};
-        const RVec up = {0.0f, -0.001f, -0.9999995f};
-        RenderCameraAtSet(camera, &at);
-        RenderCameraUpSet(camera, &up);
-    } else {
-        const RVec up = {0.0f, 1.0f, 0.0f};
-        RenderCameraUpSet(camera, &up);
-    }
+    // Looking straight up or down Y cannot be up: -Z goes to the top of the picture.
+    static const RVec kAt = {0.0f, -0.9999995f, 0.001f}, kUp = {0.0f, -0.001f, -0.9999995f};
+    bool vertical = fabsf(p[0] - t[0]) < 0.0011f && fabsf(p[2] - t[2]) < 0.0011f;
+    UpVectorSet(camera, vertical ? &kAt : nullptr, &kUp);
     return RC_OK;
 }
 
@@ -111,14 +115,8 @@ extern "C" ResultCode ECameraPlace(RCam* camera, int32_t projection, float px, f
     const RVec target = {tx, ty, tz};
     if (!RenderCameraPositionSet(camera, &position) || !RenderCameraLookAt(camera, &target))
         return RC_RENDER;
-    if (RenderCameraProjectionGet(camera) == RPROJ_PARALLEL && tx == px && tz == pz) {
-        const RVec at = {0.0f, -1.0f, 0.0f};
-        const RVec up = {0.0f, 0.0f, -1.0f};
-        RenderCameraAtSet(camera, &at);
-        RenderCameraUpSet(camera, &up);
-    } else {
-        const RVec up = {0.0f, 1.0f, 0.0f};
-        RenderCameraUpSet(camera, &up);
-    }
+    static const RVec kAt = {0.0f, -1.0f, 0.0f}, kUp = {0.0f, 0.0f, -1.0f};
+    bool vertical = RenderCameraProjectionGet(camera) == RPROJ_PARALLEL && tx == px && tz == pz;
+    UpVectorSet(camera, vertical ? &kAt : nullptr, &kUp);
     return RC_OK;
 }
