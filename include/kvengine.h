@@ -641,6 +641,17 @@ RClump*    EClumpRenderModeSet(RClump* clump, int32_t code);
    settings file now has them; every one is tried, the first failure is returned. */
 ResultCode ESceneBrightnessUpdate(RPartInst* scene);
 
+/* What the renderer holds for a scene, zeroed by the caller. */
+typedef struct ERwInfo {
+    uint32_t rootClumps;            /* set */
+    uint32_t polygons;              /* added to */
+    uint32_t clumps;                /* added to */
+} ERwInfo;
+
+/* Walk callbacks of the statistics: per root clump, and per clump of its hierarchy. */
+RClump* ForAllClumpsInScenePtr(RClump* clump, void* record);
+RClump* ForAllClumpsInHierarchyPtr(RClump* clump, void* record);
+
 #ifdef __cplusplus
 }
 #endif
