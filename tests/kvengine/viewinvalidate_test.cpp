@@ -49,5 +49,8 @@ TEST(ViewInvalidate, WholeWindowWithoutErasing)
     BeginPaint(w, &ps);
     EndPaint(w, &ps);
     EXPECT_EQ(gErased, 0);
+    // A closed view's null window leaves every other window alone.
+    EXPECT_EQ(EdViewInvalidate(nullptr, nullptr, nullptr), RC_OK);
+    EXPECT_FALSE(GetUpdateRect(w, &dirty, FALSE));
     DestroyWindow(w);
 }
