@@ -20,11 +20,10 @@ ResultCode RasterLoad(const char* name, HDC dc, RRas** raster)
     UStr folder = ProjectDirectorySearch(const_cast<char*>("1Images"), 0);
     if (!folder)
         return RC_FAIL;
-    UStr path = UStrBuildCat(folder, '1', name);
-    if (!path) {
-        UStrDel(folder);
+    UStr path = EPathJoin(folder + 1, name);
+    UStrDel(folder);
+    if (!path)
         return RC_NOMEM;
-    }
     HGLOBAL dib = nullptr;
     ResultCode rc = EDIBLoadFromFile(&dib, path);
     UStrDel(path);

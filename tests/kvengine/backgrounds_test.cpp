@@ -3,30 +3,11 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <deque>
-#include <map>
 #include <string>
 #include "../../kvengine/core/scenebuild.h"
 #include "../anyfile/scratchfolder.h"
 #include "render_calls.h"
 #include "scene_kit.h"
-
-namespace {
-
-// The definitions that the runtime's lookup finds for the test's backgrounds.
-std::map<void*, RPartDef*> gDefOf;
-
-} // namespace
-
-extern "C" ResultCode __real_RDefFromInst(RFile* file, void* inst, RFile** defFile, void** def);
-extern "C" ResultCode __wrap_RDefFromInst(RFile* file, void* inst, RFile** defFile, void** def)
-{
-    auto it = gDefOf.find(inst);
-    if (it == gDefOf.end())
-        return __real_RDefFromInst(file, inst, defFile, def);
-    *defFile = file;
-    *def = it->second;
-    return RC_FOUND_BY_ID;
-}
 
 namespace {
 
@@ -41,6 +22,7 @@ protected:
         FilePathSystemSet(here);
         UStrDel(here);
         images = program.MakeFolder("Images");
+        kit.StartEngine();   // the runtime's definition lookup needs one
         doc = kit.Document(&file);
         scene = kit.Part(PART_SCENE, doc, sceneRecord);
     }
@@ -48,7 +30,6 @@ protected:
     {
         FilePathSystemSet(saved);
         UStrDel(saved);
-        gDefOf.clear();
         RenderClose();
     }
 
@@ -79,7 +60,7 @@ protected:
     {
         RPartInst* b = kit.Part(PART_BACKGROUND, scene);
         SceneKit::Render<RBackgroundRender>(b)->name = names.emplace_back(std::string("1") + name).data();
-        gDefOf[b] = def;
+        SceneKit::Refer(b, def);
         return b;
     }
 
@@ -112,7 +93,7 @@ protected:
 TEST_F(Backgrounds, OneRasterServesEveryInstanceOfADefinition)
 {
     Picture("sky.bmp", 8, 4);
-    RPartDef* def = kit.Definition(PART_BACKGROUND);
+    RPartDef* def = kit.Definition(PART_BACKGROUND, file);
     RPartInst* first = Background(def, "sky.bmp");
     RPartInst* second = Background(def, "sky.bmp");
     ASSERT_EQ(EImageRasterGet(file, first), RC_OK);
@@ -132,7 +113,7 @@ TEST_F(Backgrounds, OnlyPlainNamesInTheImageFolderArePictures)
 {
     Picture("x.bmp", 4, 4);
     program.MakeFile("outside.bmp");
-    RPartDef* def = kit.Definition(PART_BACKGROUND);
+    RPartDef* def = kit.Definition(PART_BACKGROUND, file);
     for (const char* name : {"..\\x.bmp", "../outside.bmp", "Images\\x.bmp", "c:x.bmp", "..", "", "missing.bmp"}) {
         RPartInst* b = Background(def, name);
         EXPECT_EQ(EImageRasterGet(file, b), RC_FAIL) << name;
@@ -150,8 +131,8 @@ TEST_F(Backgrounds, BackdropsFollowTheModeAndNeverShowFromAbove)
 {
     Picture("one.bmp", 16, 8);
     Picture("two.bmp", 32, 8);
-    RPartDef* defOne = kit.Definition(PART_BACKGROUND);
-    RPartDef* defTwo = kit.Definition(PART_BACKGROUND);
+    RPartDef* defOne = kit.Definition(PART_BACKGROUND, file);
+    RPartDef* defTwo = kit.Definition(PART_BACKGROUND, file);
     RPartInst* one = Background(defOne, "one.bmp");
     RPartInst* two = Background(defTwo, "two.bmp");
     RPartInst* front = View(0, 0, -1);
@@ -192,7 +173,7 @@ TEST_F(Backgrounds, BackdropsFollowTheModeAndNeverShowFromAbove)
 TEST_F(Backgrounds, BackdropScrollsWithHeadingAndPitch)
 {
     Picture("wide.bmp", 1024, 100);
-    RPartInst* pano = Background(kit.Definition(PART_BACKGROUND), "wide.bmp");
+    RPartInst* pano = Background(kit.Definition(PART_BACKGROUND, file), "wide.bmp");
     const struct {
         const char* what;
         RVec at;
@@ -234,7 +215,7 @@ TEST_F(Backgrounds, BackdropScrollsWithHeadingAndPitch)
 
 TEST_F(Backgrounds, TheLastLiveBackgroundIsTheScenes)
 {
-    RPartDef* def = kit.Definition(PART_BACKGROUND);
+    RPartDef* def = kit.Definition(PART_BACKGROUND, file);
     EXPECT_EQ(ESceneBackgroundGet(scene), nullptr);
     RPartInst* b1 = Background(def, "a.bmp");
     RPartInst* b2 = Background(def, "b.bmp");

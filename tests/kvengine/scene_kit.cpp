@@ -2,6 +2,18 @@
 #include "kvengine_private.h"
 #include <windows.h>
 
+namespace {
+
+// The slot of the object in the table, or -1.
+int32_t SlotOf(LHTable* table, const void* object)
+{
+    for (int32_t s = LHTableHead(table); s >= 0; s = LHTableItemNext(table, s))
+        if (LHTableItemGet(table, s) == object)
+            return s;
+    return -1;
+}
+
+} // namespace
 
 void* SceneKit::Block(size_t size)
 {
@@ -13,11 +25,13 @@ SceneKit::~SceneKit()
 {
     for (auto& p : owned_.parts)
         LHTableDel(p->contents);
-    for (auto& f : owned_.files)
+    for (auto& f : owned_.files) {
         LHTableDel(f->decls);
+        LHTableDel(f->fileTable);
+    }
     if (engine_) {
         LHTableDel(engine_->openFiles);
-        HTableDel(engine_->viewMap);
+        EViewMapTableDel(engine_.get());
         if (EngineGet() == engine_.get())
             EngineSet(previous_);
     }
@@ -66,6 +80,9 @@ RPartInst* SceneKit::Document(RFile** file)
     RFile* f = owned_.files.back().get();
     f->decls = LHTableNew(4, 0);
     f->openFileIndex = -1;
+    f->fileTable = LHTableNew(4, 0);
+    owned_.entries.emplace_back(new RFileTabItem());
+    LHTableAdd(f->fileTable, LHT_ANY, owned_.entries.back().get());
     RPartInst* doc = Part(PART_DOCUMENT);
     doc->file = f;
     doc->parent = f;
@@ -77,17 +94,27 @@ RPartInst* SceneKit::Document(RFile** file)
     return doc;
 }
 
-RPartDef* SceneKit::Definition(PartKind kind)
+RPartDef* SceneKit::Definition(PartKind kind, RFile* file)
 {
     owned_.defs.emplace_back(new RPartDef());
     RPartDef* d = owned_.defs.back().get();
     d->code = DECL_PART_DEF;
     d->kind = kind;
+    if (file) {
+        d->file = file;
+        LHTableAdd(file->decls, LHT_ANY, d);
+    }
     if (kind == PART_BACKGROUND)
         d->render = Block(sizeof(RBackgroundRender));
     else if (kind == PART_3D)
         d->render = Block(sizeof(RPart3dRender));
     return d;
+}
+
+void SceneKit::Refer(RPartInst* inst, RPartDef* def)
+{
+    inst->fileTabIndex = 0;
+    inst->defIndex = SlotOf(def->file->decls, def);
 }
 
 Engine* SceneKit::StartEngine()
@@ -98,6 +125,30 @@ Engine* SceneKit::StartEngine()
     previous_ = EngineGet();
     EngineSet(engine_.get());
     return engine_.get();
+}
+
+
+int32_t SceneKit::ViewMapAdd(RPartInst* doc, RPartInst* scene, RPartInst* view, HWND viewport)
+{
+    EViewMap* entry = EViewMapNew();
+    RFile* file = static_cast<RFile*>(doc->parent);
+    entry->openFileIndex = file->openFileIndex;
+    entry->documentSlot = SlotOf(file->decls, doc);
+    const uint16_t scenePath[1] = {static_cast<uint16_t>(SlotOf(doc->contents, scene))};
+    const uint16_t viewPath[1] = {static_cast<uint16_t>(SlotOf(scene->contents, view))};
+    EViewMapPathSet(entry, EVIEWPATH_SCENE, scenePath, 1);
+    EViewMapPathSet(entry, EVIEWPATH_VIEW, viewPath, 1);
+    entry->viewport = viewport;
+    return EViewMapAdd(engine_.get(), entry);
+}
+
+HWND WindowNew()
+{
+    HWND w = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 160, 120, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(w);
+    ValidateRect(w, nullptr);
+    return w;
 }
 
 RClump* BoxClump(float x, float y, float z, float u, float v)

@@ -25,12 +25,19 @@ public:
         return Part(kind, parent, &record, sizeof record);
     }
     // A file whose declaration table holds a document instance; the document is returned.
+    // Its file table's entry 0 is the file itself.
     RPartInst* Document(RFile** file);
-    RPartDef* Definition(PartKind kind);
+    // A definition of the kind with zeroed render data, declared in the file when one is given.
+    RPartDef* Definition(PartKind kind, RFile* file = nullptr);
+    // Makes the instance refer to a definition declared in the instance's file.
+    static void Refer(RPartInst* inst, RPartDef* def);
 
     // An engine record of the kit's own that EngineGet answers while the kit lives; the
     // open-file table is filled by Document.
     Engine* StartEngine();
+    // A view-map entry naming the view of the scene of the document of an open file, with the
+    // viewport window; its view index.
+    int32_t ViewMapAdd(RPartInst* doc, RPartInst* scene, RPartInst* view, HWND viewport);
 
     template <typename T>
     static T* Props(RPartInst* p) { return reinterpret_cast<T*>(p->propLoc); }
@@ -42,6 +49,7 @@ private:
         std::vector<std::unique_ptr<RPartInst>> parts;
         std::vector<std::unique_ptr<RPartDef>> defs;
         std::vector<std::unique_ptr<RFile>> files;
+        std::vector<std::unique_ptr<RFileTabItem>> entries;
         std::vector<std::unique_ptr<uint8_t[]>> blocks;
     } owned_;
     std::unique_ptr<Engine> engine_;
@@ -52,6 +60,9 @@ private:
 // A 3D part's clump: a triangle spanning (0, 0, 0) to (x, y, z), texture coordinates from
 // (0, 0) to (u, v), with its own material.
 RClump* BoxClump(float x, float y, float z, float u = 1.0f, float v = 1.0f);
+
+// A shown top-level window with nothing to repaint, destroyed by the caller.
+HWND WindowNew();
 
 // Saves a key of the settings file's ApplicationOptions and puts it back afterwards.
 class IniOption {
