@@ -648,9 +648,17 @@ typedef struct ERwInfo {
     uint32_t clumps;                /* added to */
 } ERwInfo;
 
+/* The scene of a view: its root clumps (set), and every clump of their hierarchies and all
+   their polygons (added). 1 without a record or for an unknown view. */
+ResultCode RwInfoGet(int32_t view, ERwInfo* info);
 /* Walk callbacks of the statistics: per root clump, and per clump of its hierarchy. */
 RClump* ForAllClumpsInScenePtr(RClump* clump, void* record);
 RClump* ForAllClumpsInHierarchyPtr(RClump* clump, void* record);
+
+/* Rebuilds every light and material of every open file with the brightness options as the
+   settings file now has them, then asks every view window to repaint. Every file is tried;
+   the first failure is returned. 1 when the engine is not started. */
+ResultCode ESBrightnessUpdate(void);
 
 #ifdef __cplusplus
 }

@@ -95,3 +95,37 @@ extern "C" ResultCode EFileBrightnessUpdate(RFile* file)
     }
     return first;
 }
+
+extern "C" ResultCode EAllViewsInvalidate(void)
+{
+    Engine* engine = EngineGet();
+    int32_t views = engine && engine->viewMap ? engine->viewMap->slotCount : 0;
+    for (int32_t v = 0; v < views; ++v) {
+        const EViewMap* entry = ESViewMapPtr(engine, v);
+        if (!entry)
+            continue;
+        EViewRef ref = {};
+        ResultCode rc = EViewMapResolve(entry, &ref);
+        if (rc != RC_OK)
+            return rc;
+        const RSceneRender* scene = static_cast<const RSceneRender*>(EInstRender(ref.scene, PART_SCENE));
+        const RViewRender* view = static_cast<const RViewRender*>(EInstRender(ref.view, PART_VIEW));
+        if (!scene || !scene->scene || !view || !view->camera)
+            return RC_FAIL;
+        EdViewInvalidate(scene->scene, view->camera, ref.viewport);
+    }
+    return RC_OK;
+}
+
+extern "C" ResultCode ESBrightnessUpdate(void)
+{
+    Engine* engine = EngineGet();
+    if (!engine)
+        return RC_FAIL;
+    // Every file is updated and every view repainted, whatever failed on the way.
+    ResultCode first = RC_OK;
+    for (int32_t s = LHTableHead(engine->openFiles); s >= 0; s = LHTableItemNext(engine->openFiles, s))
+        KeepFirst(first, EFileBrightnessUpdate(static_cast<RFile*>(LHTableItemGet(engine->openFiles, s))));
+    ResultCode rc = EAllViewsInvalidate();
+    return first != RC_OK ? first : rc;
+}

@@ -207,3 +207,46 @@ TEST_F(Brightness, PartMaterialTakesTheScenesQualityAndSmoothing)
     EXPECT_EQ(EBuildPartMaterial(loose, nullptr, nullptr, nullptr, nullptr), RC_FAIL);
     EXPECT_EQ(EBuildPartRenderMode(loose, nullptr), RC_FAIL);
 }
+
+TEST_F(Brightness, OneCallUpdatesEveryOpenFileAndRepaintsEveryView)
+{
+    IniOption lights("LightAdjustment", "100");
+    kit.StartEngine();
+    RPartInst* lamps[2];
+    HWND windows[2];
+    for (int f = 0; f < 2; ++f) {
+        RFile* file = nullptr;
+        RPartInst* doc = kit.Document(&file);
+        RPartInst* scene = Scene(doc);
+        lamps[f] = LightIn(scene);
+        windows[f] = WindowNew();
+        ASSERT_GE(kit.ViewMapAdd(doc, scene, kit.Part(PART_VIEW, scene), windows[f]), 0);
+    }
+    // The first file's scene fails; the second file is updated all the same.
+    RPartInst* broken = LightIn(static_cast<RPartInst*>(lamps[0]->parent));
+    intptr_t record = broken->propLoc;
+    broken->propLoc = 0;
+    lights.Set("150");
+    calls.Clear();
+    EXPECT_EQ(ESBrightnessUpdate(), RC_FAIL);
+    RECT dirty;
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_EQ(calls.Last("RenderLightColorSet", LightOf(lamps[f])), (std::vector<float>{0.75f, 0.75f, 0.75f})) << f;
+        EXPECT_TRUE(GetUpdateRect(windows[f], &dirty, FALSE)) << f;
+        ValidateRect(windows[f], nullptr);
+    }
+    broken->propLoc = record;
+    EXPECT_EQ(ESBrightnessUpdate(), RC_OK);
+    EXPECT_TRUE(GetUpdateRect(windows[1], &dirty, FALSE));
+
+    // A view without a camera stops the repaint with 1.
+    RFile* file = nullptr;
+    RPartInst* doc = kit.Document(&file);
+    RPartInst* scene = Scene(doc);
+    RPartInst* blind = kit.Part(PART_VIEW, scene);
+    SceneKit::Render<RViewRender>(blind)->camera = nullptr;
+    kit.ViewMapAdd(doc, scene, blind, nullptr);
+    EXPECT_EQ(EAllViewsInvalidate(), RC_FAIL);
+    for (HWND w : windows)
+        DestroyWindow(w);
+}
