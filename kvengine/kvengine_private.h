@@ -31,6 +31,10 @@ extern const EPropType EPropLayout[EPROPTYPE_COUNT];
 /* Toward zero, clamped into the 32-bit range; not a number gives 0. */
 int32_t EFloatTruncate(float v);
 
+/* A device capability (GetDeviceCaps index) of the desktop window's device context; 0 when
+   it cannot be had. */
+int32_t EDesktopCapsGet(int32_t index);
+
 /* A part instance held in a contents or declaration table slot, or null for anything else. */
 RPartInst* EPartInstAt(LHTable* table, int32_t slot);
 

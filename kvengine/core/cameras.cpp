@@ -14,15 +14,7 @@ constexpr float kLensUnit = 44.0f;
 
 int32_t ScreenPixelsPerInch()
 {
-    if (gEScreenPixelsPerInch > 0)
-        return gEScreenPixelsPerInch;
-    HWND desktop = GetDesktopWindow();
-    HDC dc = GetDC(desktop);
-    if (!dc)
-        return 0;
-    int32_t ppi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(desktop, dc);
-    return ppi;
+    return gEScreenPixelsPerInch > 0 ? gEScreenPixelsPerInch : EDesktopCapsGet(LOGPIXELSX);
 }
 
 // The viewport, and a view window whose longer side is `extent`.

@@ -9,13 +9,7 @@ namespace {
 
 int32_t ScreenDepth(void)
 {
-    HWND desktop = GetDesktopWindow();
-    HDC dc = GetDC(desktop);
-    if (!dc)
-        return 0;
-    int32_t bits = GetDeviceCaps(dc, BITSPIXEL);
-    ReleaseDC(desktop, dc);
-    return bits;
+    return EDesktopCapsGet(BITSPIXEL);
 }
 
 // The last failure of steps that all run.

@@ -17,3 +17,14 @@ extern "C" RPartInst* EPartInstAt(LHTable* table, int32_t slot)
     void* data = LHTableItemGet(table, slot);
     return data && *static_cast<DeclTypeCode*>(data) == DECL_PART_INST ? static_cast<RPartInst*>(data) : nullptr;
 }
+
+extern "C" int32_t EDesktopCapsGet(int32_t index)
+{
+    HWND desktop = GetDesktopWindow();
+    HDC dc = GetDC(desktop);
+    if (!dc)
+        return 0;
+    int32_t value = GetDeviceCaps(dc, index);
+    ReleaseDC(desktop, dc);
+    return value;
+}
