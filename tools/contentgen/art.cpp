@@ -22,6 +22,7 @@ struct Art {
     std::string path;
     std::vector<Block> blocks;
     bool strip = false;
+    int columns = 0;                // cells per row of a strip; 0 = all in one row
     bool hasHotspot = false;
     int hotX = 0, hotY = 0;
     int transparent = 7;            // silver
@@ -68,8 +69,15 @@ Art ReadArt(const std::string& path)
             open = &art.blocks.back();
             rowsLeft = static_cast<int>(h);
         } else if (s.keyword == "strip") {
-            s.ExpectCount(0);
+            if (s.words.size() > 1)
+                s.Fail("strip takes at most one number: the cells per row");
             art.strip = true;
+            if (!s.words.empty()) {
+                long n = s.Integer(0);
+                if (n < 1 || n > 64)
+                    s.Fail("a strip has 1 to 64 cells per row");
+                art.columns = static_cast<int>(n);
+            }
         } else if (s.keyword == "hotspot") {
             s.ExpectCount(2);
             art.hasHotspot = true;
@@ -100,19 +108,32 @@ Block Picture(const Art& art)
             throw SourceError(art.path + ": a bitmap has one image block (or is a strip)");
         return art.blocks[0];
     }
+    // Cells fill a row left to right, then the next row; all cells of a grid have one size.
+    const Block& first = art.blocks[0];
+    int count = static_cast<int>(art.blocks.size());
+    int columns = art.columns ? art.columns : count;
     Block all;
-    all.height = art.blocks[0].height;
-    for (const Block& b : art.blocks) {
-        if (b.height != all.height)
+    all.height = first.height * ((count + columns - 1) / columns);
+    for (int i = 0; i < count; ++i) {
+        const Block& b = art.blocks[i];
+        if (b.height != first.height)
             throw SourceError(art.path + ": the cells of a strip have one height");
-        all.width += b.width;
+        if (art.columns && b.width != first.width)
+            throw SourceError(art.path + ": the cells of a grid have one width");
+        if (i < columns)
+            all.width += b.width;
     }
-    all.pixels.assign(static_cast<size_t>(all.width) * all.height, 0);
-    int left = 0;
-    for (const Block& b : art.blocks) {
+    all.pixels.assign(static_cast<size_t>(all.width) * all.height, kTransparent);
+    int left = 0, top = 0;
+    for (int i = 0; i < count; ++i) {
+        const Block& b = art.blocks[i];
+        if (i > 0 && i % columns == 0) {
+            left = 0;
+            top += first.height;
+        }
         for (int y = 0; y < b.height; ++y)
             for (int x = 0; x < b.width; ++x)
-                all.pixels[static_cast<size_t>(y) * all.width + left + x] = b.pixels[static_cast<size_t>(y) * b.width + x];
+                all.pixels[static_cast<size_t>(top + y) * all.width + left + x] = b.pixels[static_cast<size_t>(y) * b.width + x];
         left += b.width;
     }
     return all;
