@@ -166,6 +166,29 @@ ResultCode SObjViewMouseMove(HWND window, int32_t x, int32_t y, uint32_t keys);
 ResultCode SObjViewLButtonDown(HWND window, int32_t unused, int32_t x, int32_t y, uint32_t keys);
 ResultCode SObjViewLButtonUp(HWND window, int32_t x, int32_t y, uint32_t keys);
 
+/* ---- What the world window calls -------------------------------------------------------- */
+
+/* A new 64 x 64 preview bitmap of a catalog item, or (HBITMAP)-2. */
+HBITMAP    SEPreviewNew(RPartInst* inst);
+/* Catalog items (the instance and the open-file index of its catalog): an object viewer,
+   the catalog browser, the Properties dialogs, copy and delete. */
+ResultCode SObjViewNew(RPartInst* inst, int32_t fileIndex);
+ResultCode SCatalogView(HWND owner, RPartInst* inst, int32_t fileIndex);
+ResultCode SObjPropNew(RPartInst* inst, int32_t fileIndex);
+ResultCode SObjFilePropNew(RFile* file, int32_t fileIndex);
+ResultCode SObjCopy(RPartInst* inst, int32_t fileIndex);
+ResultCode SObjDelete(RPartInst* inst, int32_t fileIndex);
+/* Dragging a catalog item into a view: the viewport under a screen point, or null; then the
+   item entering, moving over (with the mouse key flags), leaving and dropped on it, in the
+   viewport's client coordinates. */
+HWND       SViewWindowFromPoint(int32_t x, int32_t y);
+ResultCode SViewDragEnter(HWND view, int32_t x, int32_t y, RPartInst* inst, int32_t fileIndex);
+ResultCode SViewDrag(HWND view, int32_t x, int32_t y, RPartInst* inst, int32_t fileIndex, uint32_t keys);
+ResultCode SViewDragExit(HWND view, int32_t x, int32_t y, RPartInst* inst, int32_t fileIndex);
+ResultCode SViewDrop(HWND view, int32_t x, int32_t y, RPartInst* inst, int32_t fileIndex);
+/* A new bitmap of the item rendered for dragging, or (HBITMAP)-2. */
+HBITMAP    SDragViewNew(RPartInst* inst, int32_t width, int32_t height, int32_t reserved);
+
 #ifdef __cplusplus
 }
 #endif

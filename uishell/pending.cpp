@@ -543,3 +543,75 @@ extern "C" ResultCode SObjViewLButtonUp(HWND, int32_t, int32_t, uint32_t)
 }
 
 // ---- End of the view-window and command block ---------------------------------------------
+
+// ---- The world window's calls: catalog item previews, object viewers, the catalog browser,
+// Properties, copy and delete, and dragging items into views (replaced when the shell's
+// views, commands and the engine's previews are built). Commands a user gives answer
+// RC_NOT_IMPLEMENTED; no view lies under any point and no picture is made. ------------------
+
+extern "C" HBITMAP SEPreviewNew(RPartInst*)
+{
+    return reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
+}
+
+extern "C" ResultCode SObjViewNew(RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SCatalogView(HWND, RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SObjPropNew(RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SObjFilePropNew(RFile*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SObjCopy(RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SObjDelete(RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" HWND SViewWindowFromPoint(int32_t, int32_t)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode SViewDragEnter(HWND, int32_t, int32_t, RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewDrag(HWND, int32_t, int32_t, RPartInst*, int32_t, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewDragExit(HWND, int32_t, int32_t, RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SViewDrop(HWND, int32_t, int32_t, RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" HBITMAP SDragViewNew(RPartInst*, int32_t, int32_t, int32_t)
+{
+    return reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
+}
+
+// ---- End of the world window's block -------------------------------------------------------
