@@ -23,11 +23,6 @@ public:
 
 const auto* gEnvironment = ::testing::AddGlobalTestEnvironment(new ProgramEnvironment);
 
-LRESULT CALLBACK WorldProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
-{
-    return DefWindowProcA(w, m, wp, lp);
-}
-
 } // namespace
 
 void Pump()
@@ -52,20 +47,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms)
             return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-}
-
-WorldClass::WorldClass()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WorldProc;
-    wc.hInstance = GetModuleHandleA("worldwin.dll");
-    wc.lpszClassName = gApp.worldClass;
-    RegisterClassA(&wc);
-}
-
-WorldClass::~WorldClass()
-{
-    UnregisterClassA(gApp.worldClass, GetModuleHandleA("worldwin.dll"));
 }
 
 void FrameTest::SetUp()

@@ -24,14 +24,6 @@ void Pump();
 // Pumps for up to ms milliseconds or until done() holds.
 bool PumpUntil(const std::function<bool()>& done, DWORD ms = 3000);
 
-// A world window class as the world window library registers it, for layouts with a world
-// window; the library registers none yet.
-class WorldClass {
-public:
-    WorldClass();
-    ~WorldClass();
-};
-
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override;

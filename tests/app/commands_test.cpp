@@ -109,11 +109,27 @@ TEST_F(Commands, ViewCommandsDoNothingWithoutAViewWhileFrameCommandsWork)
     }
 }
 
+bool gLibraryLoadedAtWorldEnd = false;
+LRESULT CALLBACK WorldEndHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == gApp.worldWindow && gApp.worldWindow)
+        gLibraryLoadedAtWorldEnd = gApp.worldLibrary != nullptr && GetModuleHandleA("worldwin.dll") != nullptr;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST_F(Commands, ExitClosesTheFrameAndTheShellStopsBeforeTheWorldWindowLibraryGoes)
 {
     bool libraryLoadedAtTerminate = false;
     seams::Hook("SAppTerminate", [&](const Call&) { libraryLoadedAtTerminate = gApp.worldLibrary != nullptr; });
+    // The world window goes before its library is released.
+    ASSERT_NE(gApp.worldWindow, nullptr);
+    HWND world = gApp.worldWindow;
+    gLibraryLoadedAtWorldEnd = false;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, WorldEndHook, nullptr, GetCurrentThreadId());
     Command(109);
+    UnhookWindowsHookEx(hook);
+    EXPECT_FALSE(IsWindow(world));
+    EXPECT_TRUE(gLibraryLoadedAtWorldEnd);
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_EQ(seams::Names({"SViewClose"}), (std::vector<std::string>{"SFrameDestroy", "SAppTerminate"}));
     EXPECT_EQ(CallsOf("SFrameDestroy")[0].Handle<HWND>(0), frame);

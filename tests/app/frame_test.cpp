@@ -74,11 +74,10 @@ TEST_F(StartUp, FailingShellOrViewClientFailsTheFrameAndTheShellIsNotStopped)
 {
     seams::Answer("SAppInitialize", 1);
     EXPECT_EQ(ProgramFrameCreate("Domvra3D.exe", SW_SHOWNORMAL), nullptr);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not create World window.",
-                                                    "Could not initialize the corvane rendering engine.",
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not initialize the corvane rendering engine.",
                                                     "Could not create Domvira3D application window."}));
-    EXPECT_NE(gBoxes[1].owner, nullptr);     // owned by the frame being made
-    EXPECT_EQ(gBoxes[2].owner, nullptr);     // the frame is gone
+    EXPECT_NE(gBoxes[0].owner, nullptr);     // owned by the frame being made
+    EXPECT_EQ(gBoxes[1].owner, nullptr);     // the frame is gone
     EXPECT_EQ(seams::Count("SFrameDestroy"), 0);
     EXPECT_EQ(seams::Count("SAppTerminate"), 0);
     EXPECT_EQ(seams::Count("SAppCommandLine"), 0);
@@ -91,14 +90,14 @@ TEST_F(StartUp, FailingShellOrViewClientFailsTheFrameAndTheShellIsNotStopped)
     seams::Reset();
     strcpy(gApp.clientClass, "NoSuchClientClass");
     EXPECT_EQ(ProgramFrameCreate("Domvra3D.exe", SW_SHOWNORMAL), nullptr);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not create World window.",
-                                                    "Could not create Client window.",
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not create Client window.",
                                                     "Could not create Domvira3D application window."}));
     EXPECT_EQ(seams::Count("SAppInitialize"), 0);
 }
 
 TEST_F(StartUp, AFrameStartsWithoutAWorldWindowAndStopsTheShellInOrder)
 {
+    strcpy(gApp.worldClass, "NoSuchWorldClass");     // the library's class cannot be found
     seams::Answer("SAppInitialize", 0);
     HWND frame = ProgramFrameCreate("Domvra3D.exe arg", SW_SHOWNORMAL);
     ASSERT_NE(frame, nullptr);
@@ -198,8 +197,6 @@ protected:
         EXPECT_EQ(gApp.dragBar, nullptr);
         Pump();
     }
-
-    WorldClass world;       // must exist before the frame: declared first, made in SetUp's base
     int edge = 0, width = 0, height = 0, top = 0, bottom = 0;
 };
 
@@ -233,6 +230,25 @@ TEST_F(Layout, WorldLeftOrRightWithTheSplitterBetween)
     ExpectRect(gApp.worldWindow, Rect(572, top, 800, bottom));
     ExpectSplitter(Rect(565, top, 572, bottom));
     ExpectRect(gApp.viewClient, Rect(0, top, 565 + edge, bottom));
+}
+
+// The world window's body dragged across the middle of the frame docks it on that side.
+TEST_F(Layout, DraggingTheWorldWindowDocksItOnTheOtherSide)
+{
+    Size(800, 600);
+    ExpectRect(gApp.worldWindow, Rect(0, top, 228, bottom));
+    const struct {
+        int to;             // where the pointer goes, in the world window's client coordinates
+        RECT world;
+    } drags[] = {{600, {572, 0, 800, 0}}, {-500, {0, 0, 228, 0}}, {2, {0, 0, 228, 0}}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.to);
+        SendMessageA(gApp.worldWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 100));
+        SendMessageA(gApp.worldWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(d.to), 100));
+        SendMessageA(gApp.worldWindow, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(d.to), 100));
+        Pump();
+        ExpectRect(gApp.worldWindow, Rect(d.world.left, top, d.world.right, bottom));
+    }
 }
 
 TEST_F(Layout, HiddenBarsGiveTheirSpaceToTheViews)
