@@ -29,30 +29,17 @@ void NoteBookSize(HWND noteBook)
     InflateRect(&gBook.textRect, -4, -4);
 }
 
-void NoteBookPaint(HWND noteBook)
+void NoteBookPaint(HDC dc, const RECT& c)
 {
-    PAINTSTRUCT ps;
-    HDC target = BeginPaint(noteBook, &ps);
-    {
-        OffScreen off(noteBook, target);
-        HDC dc = off.dc();
-        const RECT& c = off.client();
-        FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-        Draw3DFrame(dc, c.left, c.top, c.right, c.bottom, 0);
-        Draw3DFrame(dc, gBook.frame.left, gBook.frame.top, gBook.frame.right, gBook.frame.bottom, 1);
-        FillRect(dc, &gBook.textRect, GetSysColorBrush(COLOR_WINDOW));
-        HFONT font = WorldTextFontCreate(dc, 0);
-        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        RECT r = gBook.frame;
-        DrawTextA(dc, gBook.text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-        if (old)
-            SelectObject(dc, old);
-        if (font)
-            DeleteObject(font);
-    }
-    EndPaint(noteBook, &ps);
+    FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+    Draw3DFrame(dc, c.left, c.top, c.right, c.bottom, 0);
+    Draw3DFrame(dc, gBook.frame.left, gBook.frame.top, gBook.frame.right, gBook.frame.bottom, 1);
+    FillRect(dc, &gBook.textRect, GetSysColorBrush(COLOR_WINDOW));
+    TextFont font(dc, 0);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    RECT r = gBook.frame;
+    DrawTextA(dc, gBook.text, -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
 }
 
 void NoteBookShowNode(HWND noteBook, WorldTreeNode* node)
@@ -116,23 +103,20 @@ void RegionsDelete(void)
 
 void TabBarMeasure(HWND bar)
 {
-    HDC dc = GetDC(bar);
-    HFONT font = dc ? WorldTextFontCreate(dc, 270) : nullptr;
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     gBar.total = 8;
-    for (TabBarItem& t : gBar.tabs) {
-        SIZE size = {};
-        if (dc)
+    HDC dc = GetDC(bar);
+    if (!dc)
+        return;
+    {
+        TextFont font(dc, 270);
+        for (TabBarItem& t : gBar.tabs) {
+            SIZE size = {};
             GetTextExtentPoint32A(dc, t.name, static_cast<int>(strlen(t.name)), &size);
-        t.extent = size.cx + 8;
-        gBar.total += t.extent + 8;
+            t.extent = size.cx + 8;
+            gBar.total += t.extent + 8;
+        }
     }
-    if (old)
-        SelectObject(dc, old);
-    if (font)
-        DeleteObject(font);
-    if (dc)
-        ReleaseDC(bar, dc);
+    ReleaseDC(bar, dc);
 }
 
 void ArrowRepaint(HWND bar, const RECT& r)
@@ -211,93 +195,80 @@ void Line(HDC dc, HPEN pen, int x0, int y0, int x1, int y1)
     SelectObject(dc, old);
 }
 
-void TabBarPaint(HWND bar)
+void TabBarPaint(HWND bar, HDC dc, const RECT& c)
 {
-    PAINTSTRUCT ps;
-    HDC target = BeginPaint(bar, &ps);
-    {
-        OffScreen off(bar, target);
-        HDC dc = off.dc();
-        const RECT& c = off.client();
-        const RECT& a = gBar.area;
-        RegionsBuild();
-        HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
-        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-        HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    const RECT& a = gBar.area;
+    RegionsBuild();
+    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DDKSHADOW));
+    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
 
-        FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
-        HRGN rest = CreateRectRgn(a.left + 1, a.top, a.right, a.bottom);
-        if (rest) {
-            for (const TabBarItem& t : gBar.tabs)
-                if (t.region)
-                    CombineRgn(rest, rest, t.region, RGN_DIFF);
-            FillRgn(dc, rest, GetSysColorBrush(COLOR_SCROLLBAR));
-            DeleteObject(rest);
-        }
-        Line(dc, dark, c.left, c.top, c.left, a.top);
-        Line(dc, dark, c.left, a.bottom, c.left, c.bottom);
+    FillRect(dc, &c, GetSysColorBrush(COLOR_BTNFACE));
+    HRGN rest = CreateRectRgn(a.left + 1, a.top, a.right, a.bottom);
+    if (rest) {
+        for (const TabBarItem& t : gBar.tabs)
+            if (t.region)
+                CombineRgn(rest, rest, t.region, RGN_DIFF);
+        FillRgn(dc, rest, GetSysColorBrush(COLOR_SCROLLBAR));
+        DeleteObject(rest);
+    }
+    Line(dc, dark, c.left, c.top, c.left, a.top);
+    Line(dc, dark, c.left, a.bottom, c.left, c.bottom);
 
-        ArrowButtonDraw(dc, gBar.upRect, gBar.up, true, false);
-        ArrowButtonDraw(dc, gBar.downRect, gBar.down, false, false);
-        ExcludeClipRect(dc, gBar.upRect.left, gBar.upRect.top, gBar.upRect.right, gBar.upRect.bottom);
-        ExcludeClipRect(dc, gBar.downRect.left, gBar.downRect.top, gBar.downRect.right, gBar.downRect.bottom);
+    ArrowButtonDraw(dc, gBar.upRect, gBar.up, true, false);
+    ArrowButtonDraw(dc, gBar.downRect, gBar.down, false, false);
+    ExcludeClipRect(dc, gBar.upRect.left, gBar.upRect.top, gBar.upRect.right, gBar.upRect.bottom);
+    ExcludeClipRect(dc, gBar.downRect.left, gBar.downRect.top, gBar.downRect.right, gBar.downRect.bottom);
 
-        HFONT font = WorldTextFontCreate(dc, 270);
-        HGDIOBJ oldFont = nullptr;
-        if (!font)
-            WorldMessage(bar, IDS_NO_FONT);
-        else if (!(oldFont = SelectObject(dc, font)))
-            WorldMessage(bar, IDS_NO_SELECT_FONT);
-        SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    TextFont font(dc, 270);
+    if (!font.Made())
+        WorldMessage(bar, IDS_NO_FONT);
+    else if (!font.Selected())
+        WorldMessage(bar, IDS_NO_SELECT_FONT);
+    SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
 
-        const int left = a.left, right = a.right;
-        if (gBar.tabs.empty()) {
-            Line(dc, dark, left, a.top, left, a.bottom);
-        } else {
-            int y = a.top + gBar.offset;
-            const TabBarItem* selected = nullptr;
-            int selectedY = 0;
-            for (const TabBarItem& t : gBar.tabs) {
-                if (t.selected) {
-                    selected = &t;
-                    selectedY = y;
-                } else if (t.region) {
-                    FillRgn(dc, t.region, GetSysColorBrush(COLOR_BTNFACE));
-                    HBRUSH edge = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
-                    if (edge) {
-                        FrameRgn(dc, t.region, edge, 1, 1);
-                        DeleteObject(edge);
-                    }
-                    Line(dc, light, left + 1, y + 2, right - 2, y + 8);
-                    Line(dc, shadow, right - 2, y + 8, right - 2, y + t.extent + 8);
-                    Line(dc, shadow, right - 2, y + t.extent + 8, left, y + t.extent + 15);
-                    Line(dc, dark, left, y + t.extent + 16, left, y);
-                    TextOutA(dc, left + 4, y + 12, t.name, static_cast<int>(strlen(t.name)));
-                }
-                y += t.extent + 8;
-            }
-            Line(dc, dark, left, y + 8, left, a.bottom);
-            if (selected && selected->region) {
-                FillRgn(dc, selected->region, GetSysColorBrush(COLOR_WINDOW));
+    const int left = a.left, right = a.right;
+    if (gBar.tabs.empty()) {
+        Line(dc, dark, left, a.top, left, a.bottom);
+    } else {
+        int y = a.top + gBar.offset;
+        const TabBarItem* selected = nullptr;
+        int selectedY = 0;
+        for (const TabBarItem& t : gBar.tabs) {
+            if (t.selected) {
+                selected = &t;
+                selectedY = y;
+            } else if (t.region) {
+                FillRgn(dc, t.region, GetSysColorBrush(COLOR_BTNFACE));
                 HBRUSH edge = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
                 if (edge) {
-                    FrameRgn(dc, selected->region, edge, 1, 1);
+                    FrameRgn(dc, t.region, edge, 1, 1);
                     DeleteObject(edge);
                 }
-                TextOutA(dc, left + 4, selectedY + 12, selected->name, static_cast<int>(strlen(selected->name)));
+                Line(dc, light, left + 1, y + 2, right - 2, y + 8);
+                Line(dc, shadow, right - 2, y + 8, right - 2, y + t.extent + 8);
+                Line(dc, shadow, right - 2, y + t.extent + 8, left, y + t.extent + 15);
+                Line(dc, dark, left, y + t.extent + 16, left, y);
+                TextOutA(dc, left + 4, y + 12, t.name, static_cast<int>(strlen(t.name)));
             }
+            y += t.extent + 8;
         }
-        if (oldFont)
-            SelectObject(dc, oldFont);
-        if (font)
-            DeleteObject(font);
-        for (HPEN pen : {dark, shadow, light})
-            if (pen)
-                DeleteObject(pen);
+        Line(dc, dark, left, y + 8, left, a.bottom);
+        if (selected && selected->region) {
+            FillRgn(dc, selected->region, GetSysColorBrush(COLOR_WINDOW));
+            HBRUSH edge = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
+            if (edge) {
+                FrameRgn(dc, selected->region, edge, 1, 1);
+                DeleteObject(edge);
+            }
+            TextOutA(dc, left + 4, selectedY + 12, selected->name, static_cast<int>(strlen(selected->name)));
+        }
     }
-    EndPaint(bar, &ps);
+    for (HPEN pen : {dark, shadow, light})
+        if (pen)
+            DeleteObject(pen);
 }
 
 bool TabsAllocate(HWND bar, size_t count)
@@ -611,7 +582,7 @@ LRESULT CALLBACK NoteBookWndProc(HWND noteBook, UINT message, WPARAM wParam, LPA
         NoteBookSize(noteBook);
         return 0;
     case WM_PAINT:
-        NoteBookPaint(noteBook);
+        PaintOffScreen(noteBook, NoteBookPaint);
         return 0;
     case WWM_NOTEBOOKSHOWNODE:
         NoteBookShowNode(noteBook, reinterpret_cast<WorldTreeNode*>(lParam));
@@ -632,7 +603,7 @@ LRESULT CALLBACK TabBarWndProc(HWND bar, UINT message, WPARAM wParam, LPARAM lPa
         TabBarSize(bar, HIWORD(lParam));
         return 0;
     case WM_PAINT:
-        TabBarPaint(bar);
+        PaintOffScreen(bar, [bar](HDC dc, const RECT& c) { TabBarPaint(bar, dc, c); });
         return 0;
     case WWM_TABBARSETNODE:
         return TabBarSetNode(bar, reinterpret_cast<WorldTreeNode*>(lParam));

@@ -124,20 +124,17 @@ void ItemsMeasure(HWND page)
     HDC dc = GetDC(page);
     if (!dc)
         return;
-    HFONT font = WorldTextFontCreate(dc, 0);
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    for (TabPageItem& item : gPage.items) {
-        ImageSize(item, item.imageWidth, item.imageHeight);
-        RECT box = {0, 0, std::max<int>(item.imageWidth, kMinLabelWidth), kFirstLabelHeight};
-        DrawTextA(dc, item.name, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
-        item.labelWidth = box.right - box.left;
-        item.labelHeight = box.bottom - box.top;
-        item.cellWidth = std::max(item.imageWidth, item.labelWidth) + 8;
+    {
+        TextFont font(dc, 0);
+        for (TabPageItem& item : gPage.items) {
+            ImageSize(item, item.imageWidth, item.imageHeight);
+            RECT box = {0, 0, std::max<int>(item.imageWidth, kMinLabelWidth), kFirstLabelHeight};
+            DrawTextA(dc, item.name, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+            item.labelWidth = box.right - box.left;
+            item.labelHeight = box.bottom - box.top;
+            item.cellWidth = std::max(item.imageWidth, item.labelWidth) + 8;
+        }
     }
-    if (old)
-        SelectObject(dc, old);
-    if (font)
-        DeleteObject(font);
     ReleaseDC(page, dc);
 }
 
@@ -321,54 +318,42 @@ LRESULT PageSetNode(HWND page, WorldTreeNode* node)
 
 // ---- Paint --------------------------------------------------------------------------------
 
-void PagePaint(HWND page)
+void PagePaint(HDC dc, const RECT& client)
 {
-    PAINTSTRUCT ps;
-    HDC target = BeginPaint(page, &ps);
-    {
-        OffScreen off(page, target);
-        HDC dc = off.dc();
-        Arrange();
-        ArrowButtonDraw(dc, gPage.upRect, gPage.up, true, true);
-        ArrowButtonDraw(dc, gPage.downRect, gPage.down, false, true);
-        ExcludeClipRect(dc, gPage.upRect.left, gPage.upRect.top, gPage.upRect.right, gPage.upRect.bottom);
-        ExcludeClipRect(dc, gPage.downRect.left, gPage.downRect.top, gPage.downRect.right, gPage.downRect.bottom);
-        FillRect(dc, &off.client(), GetSysColorBrush(COLOR_WINDOW));
-        HFONT font = WorldTextFontCreate(dc, 0);
-        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        HDC source = CreateCompatibleDC(dc);
-        for (TabPageItem& it : gPage.items) {
-            if (it.selected) {
-                FillRect(dc, &it.labelRect, GetSysColorBrush(COLOR_HIGHLIGHT));
-                FillRect(dc, &it.imageRect, GetSysColorBrush(COLOR_HIGHLIGHT));
-                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            } else {
-                SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-            }
-            RECT label = it.labelRect;
-            DrawTextA(dc, it.name, -1, &label, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
-            if (!it.image)
-                continue;
-            int x = it.imageRect.left + 1, y = it.imageRect.top + 1;
-            if (it.imageKind == ITEM_BITMAP) {
-                if (source) {
-                    HGDIOBJ old = SelectObject(source, it.image);
-                    BitBlt(dc, x, y, it.imageWidth, it.imageHeight, source, 0, 0, SRCCOPY);
-                    SelectObject(source, old);
-                }
-            } else {
-                DrawIconEx(dc, x, y, static_cast<HICON>(it.image), it.imageWidth, it.imageHeight, 0, nullptr, DI_NORMAL);
-            }
+    Arrange();
+    ArrowButtonDraw(dc, gPage.upRect, gPage.up, true, true);
+    ArrowButtonDraw(dc, gPage.downRect, gPage.down, false, true);
+    ExcludeClipRect(dc, gPage.upRect.left, gPage.upRect.top, gPage.upRect.right, gPage.upRect.bottom);
+    ExcludeClipRect(dc, gPage.downRect.left, gPage.downRect.top, gPage.downRect.right, gPage.downRect.bottom);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    TextFont font(dc, 0);
+    SetBkMode(dc, TRANSPARENT);
+    HDC source = CreateCompatibleDC(dc);
+    for (TabPageItem& it : gPage.items) {
+        if (it.selected) {
+            FillRect(dc, &it.labelRect, GetSysColorBrush(COLOR_HIGHLIGHT));
+            FillRect(dc, &it.imageRect, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        } else {
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         }
-        if (source)
-            DeleteDC(source);
-        if (oldFont)
-            SelectObject(dc, oldFont);
-        if (font)
-            DeleteObject(font);
+        RECT label = it.labelRect;
+        DrawTextA(dc, it.name, -1, &label, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+        if (!it.image)
+            continue;
+        int x = it.imageRect.left + 1, y = it.imageRect.top + 1;
+        if (it.imageKind == ITEM_BITMAP) {
+            if (source) {
+                HGDIOBJ old = SelectObject(source, it.image);
+                BitBlt(dc, x, y, it.imageWidth, it.imageHeight, source, 0, 0, SRCCOPY);
+                SelectObject(source, old);
+            }
+        } else {
+            DrawIconEx(dc, x, y, static_cast<HICON>(it.image), it.imageWidth, it.imageHeight, 0, nullptr, DI_NORMAL);
+        }
     }
-    EndPaint(page, &ps);
+    if (source)
+        DeleteDC(source);
 }
 
 // ---- Drag image ---------------------------------------------------------------------------
@@ -494,9 +479,9 @@ void DragImageDraw(int x, int y)
         DrawIconEx(screen, x, y, static_cast<HICON>(d.image), d.width, d.height, 0, nullptr, DI_NORMAL);
     } else if (mem && image) {
         HGDIOBJ oldImage = SelectObject(image, d.image);
-        SetTextColor(screen, RGB(0, 0, 0));     // the monochrome mask: black stays black
-        SetBkColor(screen, RGB(255, 255, 255));
         if (d.type == DRAG_RENDERED) {
+            SetTextColor(screen, RGB(0, 0, 0));     // the monochrome mask: black stays black
+            SetBkColor(screen, RGB(255, 255, 255));
             HGDIOBJ oldMask = SelectObject(mem, d.mask);
             BitBlt(screen, x, y, d.width, d.height, mem, 0, 0, SRCAND);
             SelectObject(mem, oldMask);
@@ -508,12 +493,8 @@ void DragImageDraw(int x, int y)
             if (copy && mask) {
                 HGDIOBJ oldCopy = SelectObject(mem, copy);
                 HGDIOBJ oldMask = SelectObject(mask, d.mask);
-                SetTextColor(mem, RGB(0, 0, 0));
-                SetBkColor(mem, RGB(255, 255, 255));
                 BitBlt(mem, 0, 0, d.width, d.height, screen, x, y, SRCCOPY);
-                BitBlt(mem, 0, 0, d.width, d.height, image, 0, 0, SRCINVERT);
-                BitBlt(mem, 0, 0, d.width, d.height, mask, 0, 0, SRCAND);
-                BitBlt(mem, 0, 0, d.width, d.height, image, 0, 0, SRCINVERT);
+                MaskedCopy(mem, 0, 0, d.width, d.height, image, mask, 0, 0);
                 BitBlt(screen, x, y, d.width, d.height, mem, 0, 0, SRCCOPY);
                 SelectObject(mask, oldMask);
                 SelectObject(mem, oldCopy);
@@ -958,7 +939,7 @@ LRESULT CALLBACK TabPageWndProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         PageSize(page);
         return 0;
     case WM_PAINT:
-        PagePaint(page);
+        PaintOffScreen(page, PagePaint);
         return 0;
     case WM_COMMAND:
         return PageCommand(page, wParam, lParam);

@@ -136,16 +136,7 @@ void CellDraw(const DrawContext& c, Cell cell, int x, int y)
 {
     if (!c.glyphs || !c.mask)
         return;
-    int sx = cell.column * kCellSize, sy = cell.row * kCellSize;
-    // A monochrome mask takes the text and background colours: black and white whatever the
-    // row's text is written in.
-    COLORREF text = SetTextColor(c.dc, RGB(0, 0, 0));
-    COLORREF back = SetBkColor(c.dc, RGB(255, 255, 255));
-    BitBlt(c.dc, x, y, kCellSize, kCellSize, c.glyphs, sx, sy, SRCINVERT);
-    BitBlt(c.dc, x, y, kCellSize, kCellSize, c.mask, sx, sy, SRCAND);
-    BitBlt(c.dc, x, y, kCellSize, kCellSize, c.glyphs, sx, sy, SRCINVERT);
-    SetTextColor(c.dc, text);
-    SetBkColor(c.dc, back);
+    MaskedCopy(c.dc, x, y, kCellSize, kCellSize, c.glyphs, c.mask, cell.column * kCellSize, cell.row * kCellSize);
 }
 
 bool GlyphOf(int kind, Cell& cell)
@@ -243,59 +234,46 @@ void DrawFrom(DrawContext& c, WorldTreeNode* first, int depth)
     }
 }
 
-void TreePaint(HWND tree)
+void TreePaint(HWND tree, HDC dc, const RECT& client)
 {
-    PAINTSTRUCT ps;
-    HDC target = BeginPaint(tree, &ps);
-    {
-        OffScreen off(tree, target);
-        HDC dc = off.dc();
-        const RECT& client = off.client();
-        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-        HFONT font = WorldTextFontCreate(dc, 0);
-        HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        TEXTMETRICA tm = {};
-        GetTextMetricsA(dc, &tm);
-        gTree.rowHeight = std::max<int>(tm.tmHeight + tm.tmExternalLeading + 2, kMinRowHeight);
-        gTree.rowsPerPage = client.bottom / gTree.rowHeight;
-        int count = 0;
-        gTree.empty = !RowCountGet(count);
-        if (!gTree.empty) {
-            if (gTree.firstRow + gTree.rowsPerPage >= count && gTree.firstRow >= 1)
-                gTree.firstRow = std::max(count - gTree.rowsPerPage, 0);
-            SCROLLINFO si = {};
-            si.cbSize = sizeof si;
-            si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-            si.nMin = 0;
-            si.nMax = count - 1;
-            si.nPage = static_cast<UINT>(gTree.rowsPerPage);
-            si.nPos = gTree.firstRow;
-            SetScrollInfo(tree, SB_VERT, &si, TRUE);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    TextFont font(dc, 0);
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    gTree.rowHeight = std::max<int>(tm.tmHeight + tm.tmExternalLeading + 2, kMinRowHeight);
+    gTree.rowsPerPage = client.bottom / gTree.rowHeight;
+    int count = 0;
+    gTree.empty = !RowCountGet(count);
+    if (gTree.empty)
+        return;
+    if (gTree.firstRow + gTree.rowsPerPage >= count && gTree.firstRow >= 1)
+        gTree.firstRow = std::max(count - gTree.rowsPerPage, 0);
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = count - 1;
+    si.nPage = static_cast<UINT>(gTree.rowsPerPage);
+    si.nPos = gTree.firstRow;
+    SetScrollInfo(tree, SB_VERT, &si, TRUE);
 
-            DrawContext c = {dc, CreateCompatibleDC(dc), CreateCompatibleDC(dc),
-                             CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)), gTree.firstRow,
-                             gTree.firstRow + gTree.rowsPerPage, 0, false, static_cast<int>(client.right)};
-            HGDIOBJ oldGlyphs = c.glyphs ? SelectObject(c.glyphs, gTree.glyphs) : nullptr;
-            HGDIOBJ oldMask = c.mask ? SelectObject(c.mask, gTree.glyphMask) : nullptr;
-            DrawFrom(c, gTree.root, 0);
-            if (oldGlyphs)
-                SelectObject(c.glyphs, oldGlyphs);
-            if (oldMask)
-                SelectObject(c.mask, oldMask);
-            if (c.glyphs)
-                DeleteDC(c.glyphs);
-            if (c.mask)
-                DeleteDC(c.mask);
-            if (c.pen)
-                DeleteObject(c.pen);
-        }
-        if (oldFont)
-            SelectObject(dc, oldFont);
-        if (font)
-            DeleteObject(font);
-    }
-    EndPaint(tree, &ps);
+    DrawContext c = {dc, CreateCompatibleDC(dc), CreateCompatibleDC(dc),
+                     CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)), gTree.firstRow,
+                     gTree.firstRow + gTree.rowsPerPage, 0, false, static_cast<int>(client.right)};
+    HGDIOBJ oldGlyphs = c.glyphs ? SelectObject(c.glyphs, gTree.glyphs) : nullptr;
+    HGDIOBJ oldMask = c.mask ? SelectObject(c.mask, gTree.glyphMask) : nullptr;
+    DrawFrom(c, gTree.root, 0);
+    if (oldGlyphs)
+        SelectObject(c.glyphs, oldGlyphs);
+    if (oldMask)
+        SelectObject(c.mask, oldMask);
+    if (c.glyphs)
+        DeleteDC(c.glyphs);
+    if (c.mask)
+        DeleteDC(c.mask);
+    if (c.pen)
+        DeleteObject(c.pen);
 }
 
 // ---- Hit test and mouse -------------------------------------------------------------------
@@ -564,7 +542,7 @@ LRESULT CALLBACK TreeViewWndProc(HWND tree, UINT message, WPARAM wParam, LPARAM 
         GetClientRect(tree, &gTree.client);
         return 0;
     case WM_PAINT:
-        TreePaint(tree);
+        PaintOffScreen(tree, [tree](HDC dc, const RECT& client) { TreePaint(tree, dc, client); });
         return 0;
     case WM_VSCROLL:
         Scroll(tree, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <stdint.h>
+#include <functional>
 #include "baselib.h"
 #include "worldwin.h"
 #include "../resources/worldwin/ids.h"
@@ -36,8 +37,22 @@ bool WorldStringLoad(int id, char* buf, int size);
 // A warning box with the string (none when the string is missing); the answer.
 int WorldMessage(HWND owner, int id, UINT type = MB_OK | MB_ICONWARNING, int captionId = 0);
 
-// "Arial" at 8 points, turned by angle degrees; null on failure.
-HFONT WorldTextFontCreate(HDC dc, int angle);
+// The library's text font, "Arial" at 8 points turned by angle degrees, selected into a
+// device context while it lives.
+class TextFont {
+public:
+    TextFont(HDC dc, int angle);
+    ~TextFont();
+    TextFont(const TextFont&) = delete;
+    TextFont& operator=(const TextFont&) = delete;
+    bool Made() const { return font_ != nullptr; }
+    bool Selected() const { return old_ != nullptr; }
+
+private:
+    HDC dc_;
+    HFONT font_;
+    HGDIOBJ old_ = nullptr;
+};
 
 // The node's name without its type character, at most 255 bytes, into out (kNodeTextSize).
 void NodeTextGet(const WorldTreeNode* node, char* out);
@@ -77,20 +92,10 @@ void ArrowButtonDraw(HDC dc, const RECT& r, int state, bool up, bool doubled);
 int UpArrowStateFor(int offset, int topLimit);
 int DownArrowStateFor(int offset, int bottomLimit);
 
-// Painting into a bitmap of the window's client size that is copied to the window at the end.
-class OffScreen {
-public:
-    OffScreen(HWND window, HDC target);
-    ~OffScreen();
-    OffScreen(const OffScreen&) = delete;
-    OffScreen& operator=(const OffScreen&) = delete;
-    HDC dc() const { return dc_ ? dc_ : target_; }
-    const RECT& client() const { return client_; }
+// Copies a picture made transparent by its monochrome mask (white where transparent): inverted
+// in, masked, inverted again.
+void MaskedCopy(HDC dc, int x, int y, int width, int height, HDC image, HDC mask, int sx, int sy);
 
-private:
-    HDC target_;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    RECT client_ = {};
-};
+// Paints the window: paint draws into a bitmap of the client size (client: (0, 0, w, h)),
+// which is then copied to the window.
+void PaintOffScreen(HWND window, const std::function<void(HDC dc, const RECT& client)>& paint);

@@ -169,13 +169,8 @@ void RingsDraw(HDC dc)
     if (ring && mask) {
         HGDIOBJ oldRing = SelectObject(ring, gWin.ring);
         HGDIOBJ oldMask = SelectObject(mask, gWin.ringMask);
-        SetTextColor(dc, RGB(0, 0, 0));     // the monochrome mask: black stays black
-        SetBkColor(dc, RGB(255, 255, 255));
-        for (int y = gWin.caption.bottom; y < gWin.page.bottom - gWin.ringHeight; y += gWin.ringHeight) {
-            BitBlt(dc, 0, y, gWin.ringWidth, gWin.ringHeight, ring, 0, 0, SRCINVERT);
-            BitBlt(dc, 0, y, gWin.ringWidth, gWin.ringHeight, mask, 0, 0, SRCAND);
-            BitBlt(dc, 0, y, gWin.ringWidth, gWin.ringHeight, ring, 0, 0, SRCINVERT);
-        }
+        for (int y = gWin.caption.bottom; y < gWin.page.bottom - gWin.ringHeight; y += gWin.ringHeight)
+            MaskedCopy(dc, 0, y, gWin.ringWidth, gWin.ringHeight, ring, mask, 0, 0);
         SelectObject(ring, oldRing);
         SelectObject(mask, oldMask);
     }
@@ -185,33 +180,26 @@ void RingsDraw(HDC dc)
         DeleteDC(mask);
 }
 
-void WorldPaint(HWND world)
+void WorldPaint(HDC dc, const RECT& client)
 {
-    PAINTSTRUCT ps;
-    HDC target = BeginPaint(world, &ps);
-    {
-        OffScreen off(world, target);
-        HDC dc = off.dc();
-        HRGN face = CreateRectRgnIndirect(&off.client());
-        HRGN cut = CreateRectRgnIndirect(&gWin.frame);
-        if (face && cut) {
-            CombineRgn(face, face, cut, RGN_DIFF);
-            SetRectRgn(cut, gWin.splitter.left, gWin.splitter.top, gWin.splitter.right, gWin.splitter.bottom);
-            CombineRgn(face, face, cut, RGN_DIFF);
-            FillRgn(dc, face, GetSysColorBrush(COLOR_BTNFACE));
-        }
-        if (face)
-            DeleteObject(face);
-        if (cut)
-            DeleteObject(cut);
-        Draw3DFrame(dc, gWin.frame.left, gWin.frame.top, gWin.frame.right, gWin.frame.bottom, 1);
-        FillSolid(dc, gWin.binding, COLOR_WINDOW);
-        FillSolid(dc, gWin.splitter, COLOR_BTNFACE);
-        Draw3DFrame(dc, gWin.splitter.left, gWin.splitter.top, gWin.splitter.right, gWin.splitter.bottom, 0);
-        if (gWin.ring && gWin.ringMask && gWin.ringWidth > 0 && gWin.ringHeight > 0 && gWin.page.left >= gWin.ringWidth)
-            RingsDraw(dc);
+    HRGN face = CreateRectRgnIndirect(&client);
+    HRGN cut = CreateRectRgnIndirect(&gWin.frame);
+    if (face && cut) {
+        CombineRgn(face, face, cut, RGN_DIFF);
+        SetRectRgn(cut, gWin.splitter.left, gWin.splitter.top, gWin.splitter.right, gWin.splitter.bottom);
+        CombineRgn(face, face, cut, RGN_DIFF);
+        FillRgn(dc, face, GetSysColorBrush(COLOR_BTNFACE));
     }
-    EndPaint(world, &ps);
+    if (face)
+        DeleteObject(face);
+    if (cut)
+        DeleteObject(cut);
+    Draw3DFrame(dc, gWin.frame.left, gWin.frame.top, gWin.frame.right, gWin.frame.bottom, 1);
+    FillSolid(dc, gWin.binding, COLOR_WINDOW);
+    FillSolid(dc, gWin.splitter, COLOR_BTNFACE);
+    Draw3DFrame(dc, gWin.splitter.left, gWin.splitter.top, gWin.splitter.right, gWin.splitter.bottom, 0);
+    if (gWin.ring && gWin.ringMask && gWin.ringWidth > 0 && gWin.ringHeight > 0 && gWin.page.left >= gWin.ringWidth)
+        RingsDraw(dc);
 }
 
 void WorldButtonDown(HWND world, int x, int y)
@@ -372,9 +360,18 @@ int WorldMessage(HWND owner, int id, UINT type, int captionId)
     return MessageBoxA(owner, text, titled ? caption : nullptr, type);
 }
 
-HFONT WorldTextFontCreate(HDC dc, int angle)
+TextFont::TextFont(HDC dc, int angle) : dc_(dc), font_(WorldFontCreate(dc, "Arial", 8, angle))
 {
-    return WorldFontCreate(dc, "Arial", 8, angle);
+    if (font_)
+        old_ = SelectObject(dc, font_);
+}
+
+TextFont::~TextFont()
+{
+    if (old_)
+        SelectObject(dc_, old_);
+    if (font_)
+        DeleteObject(font_);
 }
 
 void NodeTextGet(const WorldTreeNode* node, char* out)
@@ -452,30 +449,38 @@ POINT CursorScreenGet(void)
     return p;
 }
 
-OffScreen::OffScreen(HWND window, HDC target) : target_(target)
+void MaskedCopy(HDC dc, int x, int y, int width, int height, HDC image, HDC mask, int sx, int sy)
 {
-    GetClientRect(window, &client_);
-    if (client_.right <= 0 || client_.bottom <= 0)
-        return;
-    dc_ = CreateCompatibleDC(target);
-    bitmap_ = dc_ ? CreateCompatibleBitmap(target, client_.right, client_.bottom) : nullptr;
-    if (!bitmap_) {
-        if (dc_)
-            DeleteDC(dc_);
-        dc_ = nullptr;      // painted straight onto the window instead
-        return;
-    }
-    old_ = SelectObject(dc_, bitmap_);
+    // A monochrome mask takes the text and background colours: black and white here.
+    COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+    COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+    BitBlt(dc, x, y, width, height, image, sx, sy, SRCINVERT);
+    BitBlt(dc, x, y, width, height, mask, sx, sy, SRCAND);
+    BitBlt(dc, x, y, width, height, image, sx, sy, SRCINVERT);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
 }
 
-OffScreen::~OffScreen()
+void PaintOffScreen(HWND window, const std::function<void(HDC dc, const RECT& client)>& paint)
 {
-    if (!dc_)
-        return;
-    BitBlt(target_, 0, 0, client_.right, client_.bottom, dc_, 0, 0, SRCCOPY);
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
+    PAINTSTRUCT ps;
+    HDC target = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    HDC dc = client.right > 0 && client.bottom > 0 ? CreateCompatibleDC(target) : nullptr;
+    HBITMAP bitmap = dc ? CreateCompatibleBitmap(target, client.right, client.bottom) : nullptr;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        paint(dc, client);
+        BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    } else {
+        paint(target, client);      // without the bitmap, straight onto the window
+    }
+    if (dc)
+        DeleteDC(dc);
+    EndPaint(window, &ps);
 }
 
 // ---- Exports ------------------------------------------------------------------------------
@@ -575,7 +580,7 @@ LRESULT CALLBACK WorldWndProc(HWND world, UINT message, WPARAM wParam, LPARAM lP
         WorldSize(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_PAINT:
-        WorldPaint(world);
+        PaintOffScreen(world, WorldPaint);
         return 0;
     case WM_LBUTTONDOWN:
         WorldButtonDown(world, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
