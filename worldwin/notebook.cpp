@@ -125,10 +125,15 @@ void ArrowRepaint(HWND bar, const RECT& r)
     UpdateWindow(bar);
 }
 
+// While an arrow is held, it keeps looking pressed until it cannot scroll any more.
 void ArrowStatesUpdate(HWND bar)
 {
     int down = DownArrowStateFor(gBar.offset, gBar.bottomLimit);
     int up = UpArrowStateFor(gBar.offset, gBar.topLimit);
+    if (gBar.press == PRESS_DOWN && gBar.down == ARROW_PRESSED && down == ARROW_NORMAL)
+        down = ARROW_PRESSED;
+    if (gBar.press == PRESS_UP && gBar.up == ARROW_PRESSED && up == ARROW_NORMAL)
+        up = ARROW_PRESSED;
     if (down != gBar.down) {
         gBar.down = down;
         ArrowRepaint(bar, gBar.downRect);
@@ -492,8 +497,8 @@ void TabBarButtonUp(HWND bar)
     if (gBar.press == PRESS_IDLE)
         return;
     bool upHeld = gBar.press == PRESS_UP;
-    ReleaseCapture();
     gBar.press = PRESS_IDLE;
+    ReleaseCapture();
     gBar.firstRepeat = true;
     if ((upHeld ? gBar.up : gBar.down) == ARROW_PRESSED)
         KillTimer(bar, upHeld ? kTimerUp : kTimerDown);
