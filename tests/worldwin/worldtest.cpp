@@ -536,12 +536,24 @@ HWND PopupWindow()
 
 } // namespace
 
+namespace {
+
+std::function<bool()> gMenuStep;
+
+void CALLBACK MenuTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (gMenuStep && gMenuStep())
+        gMenuStep = nullptr;
+}
+
+} // namespace
+
 std::string WithMenu(const std::function<void()>& act, int command)
 {
     const UINT kGetMenu = 0x01E1;      // MN_GETHMENU
     std::string text;
-    DialogScript script;
-    script.Then([&] {
+    // A timer of its own, so that a dialog script that runs around it goes on answering boxes.
+    gMenuStep = [&] {
         HWND popup = PopupWindow();
         if (!popup)
             return false;
@@ -557,10 +569,11 @@ std::string WithMenu(const std::function<void()>& act, int command)
         else
             EndMenu();
         return true;
-    });
-    script.Start();
+    };
+    UINT_PTR timer = SetTimer(nullptr, 0, 15, MenuTick);
     act();
-    script.Stop();
+    KillTimer(nullptr, timer);
+    gMenuStep = nullptr;
     Pump();
     return text;
 }
@@ -719,4 +732,11 @@ void WorldTest::Paint()
 void WorldTest::Mouse(HWND w, UINT message, int x, int y, WPARAM keys)
 {
     SendMessageA(w, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+void WorldTest::PointerAt(HWND w, int x, int y)
+{
+    POINT p = {x, y};
+    ClientToScreen(w, &p);
+    SetCursorPos(p.x, p.y);
 }

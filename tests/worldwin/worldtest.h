@@ -166,6 +166,8 @@ protected:
     void Paint();
     // Sends a mouse message with client coordinates (and the key flags).
     static void Mouse(HWND w, UINT message, int x, int y, WPARAM keys = 0);
+    // Puts the system's pointer at a client point, for the moves the system makes up itself.
+    static void PointerAt(HWND w, int x, int y);
     // The SWM_DOCKWORLD sides the frame was sent.
     std::vector<LPARAM> docks;
 
