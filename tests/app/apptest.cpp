@@ -25,30 +25,6 @@ const auto* gEnvironment = ::testing::AddGlobalTestEnvironment(new ProgramEnviro
 
 } // namespace
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    for (;;) {
-        Pump();
-        if (done())
-            return true;
-        if (static_cast<LONG>(GetTickCount() - end) > 0)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 void FrameTest::SetUp()
 {
     gBoxes.clear();

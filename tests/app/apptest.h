@@ -8,6 +8,7 @@
 #include <vector>
 #include "../../app/app.h"
 #include "../anyfile/dialogscript.h"
+#include "../messages.h"
 #include "seams.h"
 
 // Message boxes the frame showed, answered with OK.
@@ -18,11 +19,6 @@ struct Box {
     UINT type;
 };
 extern std::vector<Box> gBoxes;
-
-// Dispatches what is waiting; a quit message (a frame's end) is taken away.
-void Pump();
-// Pumps for up to ms milliseconds or until done() holds.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 3000);
 
 class FrameTest : public ::testing::Test {
 protected:

@@ -145,34 +145,6 @@ TEST_F(ProgramResources, EveryStringAndNoOther)
     EXPECT_EQ(present, expected);
 }
 
-// A menu as text: one line per item: its id, then "-" for a separator, "~" greyed, "*" checked,
-// then its label; a popup is its label followed by its items in braces.
-std::string MenuText(HMENU menu)
-{
-    std::string out;
-    int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        char label[128] = "";
-        MENUITEMINFOA info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-        info.dwTypeData = label;
-        info.cch = sizeof label;
-        GetMenuItemInfoA(menu, i, TRUE, &info);
-        if (info.fType & MFT_SEPARATOR) {
-            out += "-|";
-            continue;
-        }
-        if (info.hSubMenu) {
-            out += std::string(label) + "{" + MenuText(info.hSubMenu) + "}";
-            continue;
-        }
-        out += std::to_string(info.wID) + ((info.fState & MFS_GRAYED) ? "~" : "") +
-               ((info.fState & MFS_CHECKED) ? "*" : "") + " " + label + "|";
-    }
-    return out;
-}
-
 TEST_F(ProgramResources, MenusItemByItem)
 {
     const std::string file64 =

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<Call> gCalls;
+CallLog gCalls;
 std::map<std::string, intptr_t> gAnswers;
 std::map<std::string, std::function<void(const Call&)>> gHooks;
 
@@ -55,7 +55,7 @@ R Seam(const char* name, std::initializer_list<ArgValue> args, F real)
         if (a.isText)
             call.texts.push_back(a.text);
     }
-    gCalls.push_back(call);
+    gCalls.Add(call);
     auto hook = gHooks.find(name);
     if (hook != gHooks.end())
         hook->second(call);
@@ -212,7 +212,7 @@ namespace seams {
 
 void Reset()
 {
-    gCalls.clear();
+    gCalls.Clear();
     gAnswers.clear();
     gHooks.clear();
     // The real help entries would show their "no help here" box.
@@ -237,35 +237,27 @@ void Hook(const char* name, std::function<void(const Call&)> hook)
 
 const std::vector<Call>& Calls()
 {
-    return gCalls;
+    return gCalls.All();
 }
 
 std::vector<Call> CallsOf(const std::string& name)
 {
-    std::vector<Call> found;
-    for (const Call& c : gCalls)
-        if (c.name == name)
-            found.push_back(c);
-    return found;
+    return gCalls.Of(name);
 }
 
 int Count(const std::string& name)
 {
-    return static_cast<int>(CallsOf(name).size());
+    return gCalls.Count(name);
 }
 
 std::vector<std::string> Names(const std::vector<std::string>& skip)
 {
-    std::vector<std::string> names;
-    for (const Call& c : gCalls)
-        if (std::find(skip.begin(), skip.end(), c.name) == skip.end())
-            names.push_back(c.name);
-    return names;
+    return gCalls.Names(skip);
 }
 
 void Clear()
 {
-    gCalls.clear();
+    gCalls.Clear();
 }
 
 } // namespace seams

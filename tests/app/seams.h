@@ -8,16 +8,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-struct Call {
-    std::string name;
-    std::vector<intptr_t> args;
-    std::vector<std::string> texts;     // the text of each string argument, in order
-
-    intptr_t Arg(size_t i) const { return i < args.size() ? args[i] : -1; }
-    template <typename T>
-    T Handle(size_t i) const { return reinterpret_cast<T>(Arg(i)); }
-};
+#include "../calllog.h"
 
 namespace seams {
 

@@ -27,29 +27,13 @@ protected:
                                                                                  : 0;
         });
         seams::Handle("SEPreviewNew", [](const Call&) {
-            return reinterpret_cast<intptr_t>(Solid(64, 64, RGB(250, 10, 10)));
+            return reinterpret_cast<intptr_t>(SolidBitmap(64, 64, RGB(250, 10, 10)));
         });
         seams::Handle("SDragViewNew", [this](const Call& c) {
-            HBITMAP b = Solid(static_cast<int>(c.Arg(1)), static_cast<int>(c.Arg(2)), kRendered);
+            HBITMAP b = SolidBitmap(static_cast<int>(c.Arg(1)), static_cast<int>(c.Arg(2)), kRendered);
             rendered.push_back(b);
             return reinterpret_cast<intptr_t>(b);
         });
-    }
-
-    static HBITMAP Solid(int w, int h, COLORREF colour)
-    {
-        HDC screen = GetDC(nullptr);
-        HBITMAP b = CreateCompatibleBitmap(screen, w, h);
-        HDC mem = CreateCompatibleDC(screen);
-        HGDIOBJ old = SelectObject(mem, b);
-        HBRUSH brush = CreateSolidBrush(colour);
-        RECT r = {0, 0, w, h};
-        FillRect(mem, &r, brush);
-        DeleteObject(brush);
-        SelectObject(mem, old);
-        DeleteDC(mem);
-        ReleaseDC(nullptr, screen);
-        return b;
     }
 
     // One item on the page, with its picture at the page's top left (the centre of a 64 x 64

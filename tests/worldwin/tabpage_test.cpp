@@ -16,7 +16,7 @@ protected:
         page = Child(120);
         bar = Child(110);
         seams::Handle("SEPreviewNew", [this](const Call&) {
-            HBITMAP b = Solid(64, 64, RGB(200, 40, static_cast<int>(previews.size()) * 20));
+            HBITMAP b = SolidBitmap(64, 64, RGB(200, 40, static_cast<int>(previews.size()) * 20));
             previews.push_back(b);
             return reinterpret_cast<intptr_t>(b);
         });
@@ -26,22 +26,6 @@ protected:
         WorldTest::TearDown();
         for (WorldTreeNode* n : owned)
             TreeNodeDel(n);
-    }
-
-    static HBITMAP Solid(int w, int h, COLORREF colour)
-    {
-        HDC screen = GetDC(nullptr);
-        HBITMAP b = CreateCompatibleBitmap(screen, w, h);
-        HDC mem = CreateCompatibleDC(screen);
-        HGDIOBJ old = SelectObject(mem, b);
-        HBRUSH brush = CreateSolidBrush(colour);
-        RECT r = {0, 0, w, h};
-        FillRect(mem, &r, brush);
-        DeleteObject(brush);
-        SelectObject(mem, old);
-        DeleteDC(mem);
-        ReleaseDC(nullptr, screen);
-        return b;
     }
 
     // A scene of the catalog with the category "Items" (and a second one, "More") under a
@@ -108,7 +92,7 @@ TEST_F(Page, PreviewsAreMadeOnceAndGoWithTheirNodes)
     Show(items, catalog);
     ASSERT_EQ(seams::Count("SEPreviewNew"), 3);
     for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(seams::CallsOf("SEPreviewNew")[i].As<RPartInst*>(0), items[i]->instance);
+        EXPECT_EQ(seams::CallsOf("SEPreviewNew")[i].Handle<RPartInst*>(0), items[i]->instance);
         EXPECT_TRUE(items[i]->flags & WNODE_PREVIEW_MADE);
         EXPECT_EQ(items[i]->image, previews[i]);
     }
@@ -403,7 +387,7 @@ TEST_F(Menus, CommandsGoToTheShellWithTheItem)
     Popup(ItemAt(1).x, ItemAt(1).y, CMD_OBJECT_CATALOG);
     ASSERT_EQ(seams::Count("SCatalogView"), 1);
     Call browse = seams::CallsOf("SCatalogView")[0];
-    EXPECT_EQ(browse.As<HWND>(0), page);
+    EXPECT_EQ(browse.Handle<HWND>(0), page);
     EXPECT_EQ(browse.Arg(2), 3);
     // The background's Properties: the file of the first item.
     seams::Clear();

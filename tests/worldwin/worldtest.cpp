@@ -41,7 +41,7 @@ void* ImportReplace(HMODULE module, const char* dll, const char* function, void*
 
 // ---- Recording seams ----------------------------------------------------------------------
 
-std::vector<Call> gCalls;
+CallLog gCalls;
 std::map<std::string, std::function<intptr_t(const Call&)>> gHandlers;
 
 template <typename T>
@@ -65,8 +65,8 @@ R FromInt(intptr_t v)
 template <typename R, typename Real>
 R Seam(const char* name, std::vector<intptr_t> args, Real real)
 {
-    Call call{name, std::move(args)};
-    gCalls.push_back(call);
+    Call call{name, std::move(args), {}};
+    gCalls.Add(call);
     auto handler = gHandlers.find(name);
     if (handler != gHandlers.end())
         return FromInt<R>(handler->second(call));
@@ -163,19 +163,26 @@ BOOL WINAPI seam_GetCursorPos(POINT* p)
     return TRUE;
 }
 
+// A top-down 32-bit bitmap and its pixels.
+HBITMAP Dib(int width, int height, uint32_t** bits)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    *bits = static_cast<uint32_t*>(p);
+    return dib;
+}
+
 void ScreenMake()
 {
     gScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     gScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = gScreenWidth;
-    bi.bmiHeader.biHeight = -gScreenHeight;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    gScreenBitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    gScreenBits = static_cast<uint32_t*>(bits);
+    gScreenBitmap = Dib(gScreenWidth, gScreenHeight, &gScreenBits);
     gScreen = CreateCompatibleDC(nullptr);
     SelectObject(gScreen, gScreenBitmap);
 }
@@ -245,7 +252,7 @@ namespace seams {
 
 void Reset()
 {
-    gCalls.clear();
+    gCalls.Clear();
     gHandlers.clear();
 }
 
@@ -261,30 +268,22 @@ void Answer(const char* name, intptr_t value)
 
 std::vector<Call> CallsOf(const std::string& name)
 {
-    std::vector<Call> out;
-    for (const Call& c : gCalls)
-        if (c.name == name)
-            out.push_back(c);
-    return out;
+    return gCalls.Of(name);
 }
 
 int Count(const std::string& name)
 {
-    return static_cast<int>(CallsOf(name).size());
+    return gCalls.Count(name);
 }
 
 std::vector<std::string> Names(const std::vector<std::string>& skip)
 {
-    std::vector<std::string> out;
-    for (const Call& c : gCalls)
-        if (std::find(skip.begin(), skip.end(), c.name) == skip.end())
-            out.push_back(c.name);
-    return out;
+    return gCalls.Names(skip);
 }
 
 void Clear()
 {
-    gCalls.clear();
+    gCalls.Clear();
 }
 
 } // namespace seams
@@ -340,24 +339,17 @@ namespace {
 std::vector<COLORREF> Read(HDC from, int width, int height)
 {
     std::vector<COLORREF> out;
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    uint32_t* bits = nullptr;
+    HBITMAP dib = Dib(width, height, &bits);
     if (!dib)
         return out;
     HDC mem = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(mem, dib);
     BitBlt(mem, 0, 0, width, height, from, 0, 0, SRCCOPY);
     GdiFlush();
-    auto* p = static_cast<uint32_t*>(bits);
     out.reserve(static_cast<size_t>(width) * height);
     for (int i = 0; i < width * height; ++i)
-        out.push_back(RGB((p[i] >> 16) & 0xFF, (p[i] >> 8) & 0xFF, p[i] & 0xFF));
+        out.push_back(RGB((bits[i] >> 16) & 0xFF, (bits[i] >> 8) & 0xFF, bits[i] & 0xFF));
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(dib);
@@ -414,16 +406,9 @@ Pixels Pixels::Drawn(int width, int height, COLORREF background, const std::func
     Pixels p;
     p.width_ = width;
     p.height_ = height;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    uint32_t* bits = nullptr;
+    HBITMAP dib = Dib(width, height, &bits);
+    HDC mem = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(mem, dib);
     HBRUSH brush = CreateSolidBrush(background);
     RECT all = {0, 0, width, height};
@@ -434,8 +419,23 @@ Pixels Pixels::Drawn(int width, int height, COLORREF background, const std::func
     SelectObject(mem, old);
     DeleteObject(dib);
     DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
     return p;
+}
+
+HBITMAP SolidBitmap(int width, int height, COLORREF colour)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, width, height);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, b);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT r = {0, 0, width, height};
+    FillRect(mem, &r, brush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return b;
 }
 
 COLORREF Sys(int index)
@@ -444,30 +444,6 @@ COLORREF Sys(int index)
 }
 
 // ---- Windows ------------------------------------------------------------------------------
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT)
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    for (;;) {
-        Pump();
-        if (done())
-            return true;
-        if (static_cast<LONG>(GetTickCount() - end) > 0)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
 
 std::vector<Box> WithBoxes(const std::function<void()>& act, int button)
 {
@@ -487,31 +463,6 @@ std::vector<Box> WithBoxes(const std::function<void()>& act, int button)
     PumpUntil([] { return DialogScript::Dialogs().empty(); }, 500);
     script.Stop();
     return boxes;
-}
-
-std::string MenuText(HMENU menu)
-{
-    std::string out;
-    int n = GetMenuItemCount(menu);
-    for (int i = 0; i < n; ++i) {
-        char label[128] = "";
-        MENUITEMINFOA info = {};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-        info.dwTypeData = label;
-        info.cch = sizeof label;
-        GetMenuItemInfoA(menu, i, TRUE, &info);
-        if (info.fType & MFT_SEPARATOR) {
-            out += "-|";
-            continue;
-        }
-        if (info.hSubMenu) {
-            out += std::string(label) + "{" + MenuText(info.hSubMenu) + "}";
-            continue;
-        }
-        out += std::to_string(info.wID) + ((info.fState & MFS_GRAYED) ? "~" : "") + " " + label + "|";
-    }
-    return out;
 }
 
 namespace {

@@ -16,6 +16,8 @@
 #include "worldwin.h"
 #include "../../resources/worldwin/ids.h"
 #include "../anyfile/dialogscript.h"
+#include "../calllog.h"
+#include "../messages.h"
 
 // ---- The library ------------------------------------------------------------------------
 
@@ -36,14 +38,6 @@ HMODULE WorldLibrary();
 const WorldExports& Ww();
 
 // ---- Seams ------------------------------------------------------------------------------
-
-struct Call {
-    std::string name;
-    std::vector<intptr_t> args;
-    intptr_t Arg(size_t i) const { return i < args.size() ? args[i] : -1; }
-    template <typename T>
-    T As(size_t i) const { return reinterpret_cast<T>(Arg(i)); }
-};
 
 namespace seams {
 // Forgets calls and answers; every seam goes on to the real shell again.
@@ -92,12 +86,10 @@ private:
 };
 
 COLORREF Sys(int index);
+// A bitmap of the screen's kind in one colour, the caller's to delete.
+HBITMAP SolidBitmap(int width, int height, COLORREF colour);
 
 // ---- Windows ------------------------------------------------------------------------------
-
-// Dispatches what is waiting.
-void Pump();
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 3000);
 
 struct Box {
     HWND owner;
@@ -107,9 +99,6 @@ struct Box {
 // Runs act while every message box that comes up is recorded and answered with the button.
 std::vector<Box> WithBoxes(const std::function<void()>& act, int button = IDOK);
 
-// A popup menu's items as text: "id label|" per item, "~" after the id when greyed, "-|" for a
-// separator.
-std::string MenuText(HMENU menu);
 // Runs act, during which a popup menu comes up: its items are recorded, then the item with the
 // command (0: none, the menu closes) is chosen. The calls' WM_COMMAND is dispatched before the
 // answer comes back.
