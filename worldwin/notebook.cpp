@@ -500,7 +500,8 @@ void TabBarButtonUp(HWND bar)
     gBar.press = PRESS_IDLE;
     ReleaseCapture();
     gBar.firstRepeat = true;
-    if ((upHeld ? gBar.up : gBar.down) == ARROW_PRESSED)
+    // Also when the arrow was disabled under the pointer: no timer outlives the press.
+    if ((upHeld ? gBar.up : gBar.down) != ARROW_NORMAL)
         KillTimer(bar, upHeld ? kTimerUp : kTimerDown);
     ArrowStatesUpdate(bar);
 }

@@ -196,7 +196,7 @@ protected:
     WorldTreeNode* scene = nullptr;
 };
 
-TEST_F(LongTabs, HoldingTheDownArrowStepsTenAtOnceAfterHalfASecondAndThenEveryTenth)
+TEST_F(LongTabs, HoldingAnArrowStepsTenAtOnceAfterHalfASecondAndThenEveryTenth)
 {
     EXPECT_EQ(UpGlyph(), Sys(COLOR_GRAYTEXT));
     EXPECT_EQ(DownGlyph(), Sys(COLOR_BTNTEXT));
@@ -204,35 +204,43 @@ TEST_F(LongTabs, HoldingTheDownArrowStepsTenAtOnceAfterHalfASecondAndThenEveryTe
     Pixels p(bar);
     // The pointer really over the arrow: the moves that the system makes up agree with it.
     PointerAt(bar, 8, p.Height() - 5);
+    seams::Clear();
     Mouse(bar, WM_LBUTTONDOWN, 8, p.Height() - 5);
     EXPECT_EQ(SelectedRun().second, end - 10);
     EXPECT_EQ(UpGlyph(), Sys(COLOR_BTNTEXT));
 
-    // 45 pixels in steps of 10: four more steps, the last one of 5.
-    std::vector<DWORD> times;
-    DWORD start = GetTickCount();
+    // 45 pixels in steps of 10: four more steps, the last one of 5; the timer first set at
+    // 500 ms, then again at 100 ms by its first tick.
     int at = end - 10;
-    while (times.size() < 4) {
-        ASSERT_TRUE(PumpUntil([&] { return SelectedRun().second != at; }, 3000));
-        times.push_back(GetTickCount() - start);
+    for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(PumpUntil([&] { return SelectedRun().second != at; }, 3000)) << step;
         at = SelectedRun().second;
     }
     EXPECT_EQ(at, end - 45);
-    EXPECT_GE(times[0], 450u);
-    for (size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 80u);
+    std::vector<Call> timers = seams::CallsOf("SetTimer");
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers[0].args, (std::vector<intptr_t>{301, 500}));
+    EXPECT_EQ(timers[1].args, (std::vector<intptr_t>{301, 100}));
     EXPECT_EQ(DownGlyph(), Sys(COLOR_GRAYTEXT));
     Mouse(bar, WM_LBUTTONUP, 8, p.Height() - 5);
     EXPECT_NE(GetCapture(), bar);
+    EXPECT_EQ(seams::Names(), (std::vector<std::string>{"SetTimer", "SetTimer", "KillTimer"}));
 
     // The up arrow, held and left: ten at once, and nothing more once the pointer is off it.
     PointerAt(bar, 8, 5);
     Mouse(bar, WM_LBUTTONDOWN, 8, 5);
     EXPECT_EQ(SelectedRun().second, end - 35);
+    seams::Clear();
     PointerAt(bar, 8, 100);
     Mouse(bar, WM_MOUSEMOVE, 8, 100, MK_LBUTTON);
+    EXPECT_EQ(seams::Names(), std::vector<std::string>{"KillTimer"});
     EXPECT_FALSE(PumpUntil([&] { return SelectedRun().second != end - 35; }, 600));
-    Mouse(bar, WM_LBUTTONUP, 8, 100);
+    // Back on it: pressed again, repeating at once every 100 ms.
+    PointerAt(bar, 8, 5);
+    Mouse(bar, WM_MOUSEMOVE, 8, 5, MK_LBUTTON);
+    ASSERT_EQ(seams::Count("SetTimer"), 1);
+    EXPECT_EQ(seams::CallsOf("SetTimer")[0].args, (std::vector<intptr_t>{300, 100}));
+    Mouse(bar, WM_LBUTTONUP, 8, 5);
 }
 
 TEST_F(LongTabs, AHalfHiddenTabClickedScrollsFullyIntoView)

@@ -155,6 +155,22 @@ int WINAPI seam_ReleaseDC(HWND window, HDC dc)
     return dc == gScreen ? 1 : real_ReleaseDC(window, dc);
 }
 
+// Timers: recorded (id and period), and set as asked.
+decltype(&SetTimer) real_SetTimer = nullptr;
+decltype(&KillTimer) real_KillTimer = nullptr;
+
+UINT_PTR WINAPI seam_SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+    gCalls.Add({"SetTimer", {static_cast<intptr_t>(id), static_cast<intptr_t>(elapse)}, {}});
+    return real_SetTimer(window, id, elapse, proc);
+}
+
+BOOL WINAPI seam_KillTimer(HWND window, UINT_PTR id)
+{
+    gCalls.Add({"KillTimer", {static_cast<intptr_t>(id)}, {}});
+    return real_KillTimer(window, id);
+}
+
 BOOL WINAPI seam_GetCursorPos(POINT* p)
 {
     if (!p)
@@ -229,6 +245,12 @@ public:
         ASSERT_NE(real_ReleaseDC, nullptr);
         ASSERT_NE(ImportReplace(gLibrary, "user32.dll", "GetCursorPos", reinterpret_cast<void*>(seam_GetCursorPos)),
                   nullptr);
+        real_SetTimer = reinterpret_cast<decltype(&SetTimer)>(
+            ImportReplace(gLibrary, "user32.dll", "SetTimer", reinterpret_cast<void*>(seam_SetTimer)));
+        real_KillTimer = reinterpret_cast<decltype(&KillTimer)>(
+            ImportReplace(gLibrary, "user32.dll", "KillTimer", reinterpret_cast<void*>(seam_KillTimer)));
+        ASSERT_NE(real_SetTimer, nullptr);
+        ASSERT_NE(real_KillTimer, nullptr);
     }
 };
 

@@ -2,7 +2,8 @@
 // real shell and engine behind it. Its calls into the shell pass through recording seams put
 // into the library's import table (by default they go on to the real shell), and so does the
 // screen surface that drags draw on (a bitmap of the screen's size here, since the null
-// display driver keeps no screen) and the pointer's place on the screen.
+// display driver keeps no screen) and the pointer's place on the screen. Its timers are
+// recorded too ("SetTimer" with the id and the period, "KillTimer" with the id).
 #pragma once
 
 #include <gtest/gtest.h>
