@@ -166,6 +166,24 @@ TEST_F(NoteBook, AScenesCategoriesBecomeTabsAndTheChosenOneIsRemembered)
               (empty.Width() - 8) * (empty.Height() - 8));
 }
 
+// A name that fills its whole field without terminator is taken as its 255 characters: the
+// copies into the tab, the caption and the page's item stay in their 256 bytes (a write past a
+// buffer on the stack would stop the program).
+TEST_F(NoteBook, ANameWithoutTerminatorIsCutToItsField)
+{
+    WorldTreeNode* scene = Scene("Room", {"x"});
+    WorldTreeNode* full = TreeChildFirstGet(scene);
+    memset(full->name + 1, 'x', sizeof full->name - 1);
+    memset(scene->name + 1, 'y', sizeof scene->name - 1);
+    Add(full, Node(PART_3D, "Item"));
+    memset(TreeChildFirstGet(full)->name + 1, 'z', sizeof full->name - 1);
+    Ww().WSWorldNoteBookRedraw(scene);
+    Paint();
+    // One chosen tab longer than the bar: the window colour down to the bar's end.
+    Pixels p(bar);
+    EXPECT_EQ(p.Count({13, area.top + 10, 14, area.bottom}, Sys(COLOR_WINDOW)), area.bottom - area.top - 10);
+}
+
 class LongTabs : public NoteBook {
 protected:
     void SetUp() override

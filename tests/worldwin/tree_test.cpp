@@ -160,19 +160,43 @@ TEST_F(Tree, TheRootNeverCollapsesOnADoubleClickButItsBoxCollapsesIt)
 
 TEST_F(Tree, MoreThan513RowsLeaveTheTreeEmpty)
 {
-    for (int i = 0; i < 512; ++i)
-        Ww().WSWorldAdd(Node(WNODE_FILE, "File", WNODE_LISTED));
-    Paint();
-    Pixels full(tree);
-    EXPECT_TRUE(Has(full, Glyph(0, 3), {0, 0}));
-    EXPECT_EQ(FirstRow(), 0);
+    // Rows side by side (files under the root) and one under another (a branch as deep as the
+    // rows allow): 513 rows show, 514 leave the tree empty.
+    for (bool deep : {false, true}) {
+        SCOPED_TRACE(deep);
+        if (deep) {
+            DestroyWindow(world);
+            WorldCreate(560, 228);
+            tree = Child(100);
+            root = Ww().TreeViewRootNodeGet();
+        }
+        WorldTreeNode* last = nullptr;
+        auto more = [&](const char* name) {
+            int kind = deep && last ? static_cast<int>(PART_CONTAINER) : static_cast<int>(WNODE_FILE);
+            WorldTreeNode* n = Node(kind, name, WNODE_LISTED | WNODE_EXPANDED);
+            if (deep && last) {
+                Add(last, n);
+            } else {
+                Ww().WSWorldAdd(n);
+            }
+            last = n;
+        };
+        for (int i = 0; i < 512; ++i)
+            more("Row");
+        Ww().WSWorldDel(Add(root, Node(WNODE_FILE, "Gone", WNODE_LISTED)));     // the count is taken again
+        Paint();
+        Pixels full(tree);
+        EXPECT_TRUE(Has(full, Glyph(0, 3), {0, 0}));
+        EXPECT_EQ(FirstRow(), 0);
 
-    Ww().WSWorldAdd(Node(WNODE_FILE, "One too many", WNODE_LISTED));
-    Paint();
-    Pixels empty(tree);
-    EXPECT_EQ(empty.Count({0, 0, empty.Width(), empty.Height()}, Sys(COLOR_WINDOW)), empty.Width() * empty.Height());
-    Click(WM_LBUTTONDOWN, 0);
-    EXPECT_EQ(Ww().TreeViewHighlightGet(), nullptr);     // no row to hit
+        more("One too many");
+        Ww().WSWorldDel(Add(root, Node(WNODE_FILE, "Gone", WNODE_LISTED)));
+        Paint();
+        Pixels empty(tree);
+        EXPECT_EQ(empty.Count({0, 0, empty.Width(), empty.Height()}, Sys(COLOR_WINDOW)), empty.Width() * empty.Height());
+        Click(WM_LBUTTONDOWN, 0);
+        EXPECT_EQ(Ww().TreeViewHighlightGet(), nullptr);     // no row to hit
+    }
 }
 
 TEST_F(Tree, ScrolledToTheEndAndMadeTallerTheFirstRowMovesUp)
