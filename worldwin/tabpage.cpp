@@ -826,7 +826,7 @@ void ItemDelete(HWND page, int index)
     if (SObjDelete(inst, static_cast<int32_t>(node->owner)) != RC_OK)
         return;
     gPage.items[index].node = nullptr;
-    WorldNodeDelete(node);
+    WSWorldDel(node);       // out of the tree, with its preview and whatever pointed into it
     WSWorldNoteBookRedraw(scene);
 }
 
