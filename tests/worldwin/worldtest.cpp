@@ -3,6 +3,7 @@
 #include <string.h>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <type_traits>
 #include "uishell.h"
 
@@ -203,6 +204,94 @@ void ScreenMake()
     SelectObject(gScreen, gScreenBitmap);
 }
 
+// ---- GDI objects --------------------------------------------------------------------------
+
+std::set<HGDIOBJ> gLive;            // made by the library and not deleted yet
+std::set<HGDIOBJ> gDeleted;         // made by the library and deleted
+std::vector<HGDIOBJ> gForeign;      // deleted by the library, made by someone else
+int gDoubleDeletes = 0;
+
+template <typename H>
+H Made(H h)
+{
+    if (h) {
+        gLive.insert(h);
+        gDeleted.erase(h);
+    }
+    return h;
+}
+
+bool Gone(HGDIOBJ h)
+{
+    if (gLive.erase(h)) {
+        gDeleted.insert(h);
+        return true;
+    }
+    if (gDeleted.count(h))
+        ++gDoubleDeletes;
+    else
+        gForeign.push_back(h);
+    return true;
+}
+
+#define GDI_SEAM(dll, name, R, PARAMS, ARGS)                                                      \
+    decltype(&name) real_##name = nullptr;                                                       \
+    R WINAPI seam_##name PARAMS { return Made(real_##name ARGS); }
+GDI_SEAM(gdi32, CreateBitmap, HBITMAP, (int w, int h, UINT p, UINT b, const void* bits), (w, h, p, b, bits))
+GDI_SEAM(gdi32, CreateCompatibleBitmap, HBITMAP, (HDC dc, int w, int h), (dc, w, h))
+GDI_SEAM(gdi32, CreateCompatibleDC, HDC, (HDC dc), (dc))
+GDI_SEAM(gdi32, CreateFontA, HFONT,
+         (int a, int b, int c, int d, int e, DWORD f, DWORD g, DWORD h, DWORD i, DWORD j, DWORD k, DWORD l, DWORD m,
+          LPCSTR n),
+         (a, b, c, d, e, f, g, h, i, j, k, l, m, n))
+GDI_SEAM(gdi32, CreatePatternBrush, HBRUSH, (HBITMAP b), (b))
+GDI_SEAM(gdi32, CreatePen, HPEN, (int s, int w, COLORREF c), (s, w, c))
+GDI_SEAM(gdi32, CreatePolygonRgn, HRGN, (const POINT* p, int n, int m), (p, n, m))
+GDI_SEAM(gdi32, CreateRectRgn, HRGN, (int l, int t, int r, int b), (l, t, r, b))
+GDI_SEAM(gdi32, CreateRectRgnIndirect, HRGN, (const RECT* r), (r))
+GDI_SEAM(gdi32, CreateSolidBrush, HBRUSH, (COLORREF c), (c))
+GDI_SEAM(user32, LoadBitmapA, HBITMAP, (HINSTANCE i, LPCSTR n), (i, n))
+
+decltype(&DeleteObject) real_DeleteObject = nullptr;
+BOOL WINAPI seam_DeleteObject(HGDIOBJ h)
+{
+    Gone(h);
+    return real_DeleteObject(h);
+}
+
+decltype(&DeleteDC) real_DeleteDC = nullptr;
+BOOL WINAPI seam_DeleteDC(HDC dc)
+{
+    Gone(dc);
+    return real_DeleteDC(dc);
+}
+
+// The two bitmaps of an icon's information are the caller's to delete.
+decltype(&GetIconInfo) real_GetIconInfo = nullptr;
+BOOL WINAPI seam_GetIconInfo(HICON icon, ICONINFO* info)
+{
+    BOOL ok = real_GetIconInfo(icon, info);
+    if (ok) {
+        Made(info->hbmColor);
+        Made(info->hbmMask);
+    }
+    return ok;
+}
+
+#define GDI_ENTRY(dll, name) {#dll ".dll", #name, reinterpret_cast<void*>(seam_##name), reinterpret_cast<void**>(&real_##name)}
+const struct {
+    const char* dll;
+    const char* name;
+    void* replacement;
+    void** real;
+} kGdiSeams[] = {
+    GDI_ENTRY(gdi32, CreateBitmap),          GDI_ENTRY(gdi32, CreateCompatibleBitmap), GDI_ENTRY(gdi32, CreateCompatibleDC),
+    GDI_ENTRY(gdi32, CreateFontA),           GDI_ENTRY(gdi32, CreatePatternBrush),     GDI_ENTRY(gdi32, CreatePen),
+    GDI_ENTRY(gdi32, CreatePolygonRgn),      GDI_ENTRY(gdi32, CreateRectRgn),          GDI_ENTRY(gdi32, CreateRectRgnIndirect),
+    GDI_ENTRY(gdi32, CreateSolidBrush),      GDI_ENTRY(user32, LoadBitmapA),           GDI_ENTRY(gdi32, DeleteObject),
+    GDI_ENTRY(gdi32, DeleteDC),              GDI_ENTRY(user32, GetIconInfo),
+};
+
 // ---- Loading ------------------------------------------------------------------------------
 
 HMODULE gLibrary = nullptr;
@@ -251,6 +340,10 @@ public:
             ImportReplace(gLibrary, "user32.dll", "KillTimer", reinterpret_cast<void*>(seam_KillTimer)));
         ASSERT_NE(real_SetTimer, nullptr);
         ASSERT_NE(real_KillTimer, nullptr);
+        for (const auto& g : kGdiSeams) {
+            *g.real = ImportReplace(gLibrary, g.dll, g.name, g.replacement);
+            ASSERT_NE(*g.real, nullptr) << "worldwin.dll does not import " << g.name;
+        }
     }
 };
 
@@ -713,3 +806,30 @@ void WorldTest::PointerAt(HWND w, int x, int y)
     ClientToScreen(w, &p);
     SetCursorPos(p.x, p.y);
 }
+
+namespace gdi {
+
+void Forget()
+{
+    gLive.clear();
+    gDeleted.clear();
+    gForeign.clear();
+    gDoubleDeletes = 0;
+}
+
+size_t Live()
+{
+    return gLive.size();
+}
+
+int DoubleDeletes()
+{
+    return gDoubleDeletes;
+}
+
+std::vector<HGDIOBJ> Foreign()
+{
+    return gForeign;
+}
+
+} // namespace gdi

@@ -64,6 +64,15 @@ bool Nothing();
 void CursorSet(POINT p);
 } // namespace screen
 
+// The GDI objects the library makes (bitmaps, device contexts, fonts, pens, brushes, regions,
+// and an icon's bitmaps that it asks for) and deletes.
+namespace gdi {
+void Forget();
+size_t Live();                      // made and not deleted since Forget
+int DoubleDeletes();                // deleted again after being deleted
+std::vector<HGDIOBJ> Foreign();     // deleted by the library but made by someone else
+} // namespace gdi
+
 // ---- Pixels -------------------------------------------------------------------------------
 
 // A window's client area read from its device context.
