@@ -11,8 +11,6 @@
 #include "uishell.h"
 #include "worldwin_private.h"
 
-extern "C" ResultCode TabPageDragOff(void);
-
 namespace {
 
 const int kDragThreshold = 4;       // pixels along x or y before a press becomes a drag
