@@ -78,7 +78,31 @@ ResultCode ESFileOpen(UStr name);
 int32_t    EFileFind(LHTable* openFiles, UStr summaryName, UStr fileName, void* unused,
                      const SummaryID* id);
 ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index);
+/* The world tree of a catalog: its file node with categories and items, every node owned by
+   the open-file index; null on any failure (nothing is left allocated). The destroy takes the
+   index's file node out of the world window's tree: 0 done, 1 none found. */
+WorldTreeNode* ESWorldTreeCreate(RFile* file, int32_t openFileIndex);
 ResultCode ESWorldTreeDestroy(int32_t openFileIndex);
+
+/* ---- Files of views ------------------------------------------------------------------------
+   A new untitled project from the template at that position of the template list (the label
+   is only checked), and closing the file of a view with all its windows. */
+ResultCode ESFileNew(int32_t templateIndex, UStr label);
+ResultCode ESFileClose(int32_t view);
+/* Queries of the file behind a view index; a view without a file answers -1, 0 and null. */
+FileKind   ESFileTypeGet(int32_t view);
+int32_t    ESFileIsDirty(int32_t view, int32_t* mark);  /* 1 modified (mark stored) */
+UStr       ESFileDosNameGet(int32_t view);              /* owned by the file */
+/* The open catalogs in table order into an array grown with the C heap (the caller frees it). */
+ResultCode ESLoadedWorldFilesGet(RFile*** files, int32_t* count);
+/* The string of the file's first table at index (owned by the file); 1 outside the table. */
+ResultCode ESFileStringGet(RFile* file, int32_t index, UStr* out);
+
+/* The edit-mode word (EditModeFlags), 0x24 at start. */
+ResultCode EdModeGet(EditModeFlags* flags);
+
+/* 0 unless a host sets it; 1: catalogs get no world tree and views no entries or windows. */
+extern int32_t gbKvcbr;
 
 /* ---- Infos of views and summaries of files -----------------------------------------------
    The four names of a view, each a string of its own (a default when the part has no name):
@@ -161,6 +185,25 @@ ResultCode EBuildPart(RPartInst* inst);
 ResultCode EBuildDeclLight(RPartInst* scene, RPartInst* light);
 ResultCode EBuildDecl3d(RPartInst* scene, RPartInst* part);
 ResultCode EBuildInsertedView(RFile* file, RPartInst* scene, RPartInst* view);
+
+/* ---- Building files ----------------------------------------------------------------------
+   Every document of the file walked into renderer objects, view-map entries and windows: 0
+   when one was built or there is none, else the first failure (105 refuses the whole file:
+   nesting deeper than a path holds). */
+ResultCode EBuildFile(RFile* file, int32_t openFileIndex);
+/* The walker's path of contents slots, from a document down to a scene or from a scene down
+   to a view. */
+#define EBUILDPATH_MAX 32
+typedef struct EBuildPath {
+    int32_t  count;
+    uint16_t steps[EBUILDPATH_MAX];
+} EBuildPath;
+ResultCode EBuildDeclContainer(RFile* file, struct EViewMap* templ, RPartInst* parent, RPartInst* container,
+                               EBuildPath* path, uint16_t slot);
+ResultCode EBuildDeclScene(RFile* file, struct EViewMap* templ, RPartInst* parent, RPartInst* scene,
+                           EBuildPath* path, uint16_t slot);
+ResultCode EBuildDeclView(struct EViewMap* templ, RPartInst* scene, RPartInst* view, EBuildPath* path,
+                          uint16_t slot);
 
 /* A view resolved from its view index into the caller's zeroed storage; owns nothing. */
 typedef struct EViewRef {

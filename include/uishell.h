@@ -29,6 +29,17 @@ ResultCode SEToolbarEnable(uint32_t mask, int32_t enable);
 /* The Undo item of the active view's Edit menu names the operation (EUndoOp; 0 none). */
 ResultCode SEEditUndo(int32_t op);
 
+/* View windows of engine views and the world window's tree of catalogs. */
+struct EViewMap;
+ResultCode SEWindowClose(int32_t view);
+ResultCode SEWindowActivate(HWND window);
+/* The active view window and its view index (-1 and 0 when there is none). */
+ResultCode SEWindowActiveViewGet(int32_t* view, HWND* window);
+/* Brings the view to the front, opening its window (bound to the entry) when needed. */
+ResultCode SEWindowViewShow(int32_t view, struct EViewMap* entry);
+ResultCode SEWorldAdd(WorldTreeNode* node);
+ResultCode SEWorldDel(WorldTreeNode* node);
+
 /* Object viewer windows: the table of open viewers (word 0 their number), or null. */
 HTable*    SObjViewTableGet(void);
 ResultCode SObjViewTableCloseViews(HTable* table, RFile* file);

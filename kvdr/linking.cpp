@@ -75,6 +75,11 @@ void SummaryTakeBack(RPartInst* inst, bool made)
     }
 }
 
+// The definitions whose contents are being linked, outermost first. Files check their own
+// definitions when they are read, but a chain through several files can lead back to a
+// definition on its way: linking it again would never end.
+std::vector<const RPartDef*> gLinking;
+
 } // namespace
 
 extern "C" ResultCode RPartInstDocInit(RFile* file, RPartInst* inst, RPartDef* def, int32_t slot)
@@ -225,7 +230,16 @@ extern "C" ResultCode RPartInstLink(RFile* file, RFile* defFile, RPartInst* inst
     if (!file || !defFile || !inst || !file2 || !def || !parent || !twin)
         return RC_FAIL;
     TwinPlace(twin, inst, parent);
+    for (const RPartDef* busy : gLinking)
+        if (busy == def)
+            return RC_FILE_INVALID;
+    try {
+        gLinking.push_back(def);
+    } catch (...) {
+        return RC_NOMEM;
+    }
     ResultCode rc = RDeclContentsLink(file, file2, def, twin, twin);
+    gLinking.pop_back();
     if (rc != RC_OK)
         return rc;
     return RDeclContentsLink(file, defFile, inst, parent, twin);

@@ -56,6 +56,15 @@ static inline int32_t EInstIsLive(const RPartInst* inst)
     return inst->state != PARTSTATE_DELETED && inst->state != PARTSTATE_GONE;
 }
 
+/* ---- Runtime objects as the engine walks them ------------------------------------------- */
+DeclTypeCode EDeclCode(const void* obj);            /* 0 for null */
+/* The contents table of a definition or instance of any kind; null for other objects. */
+LHTable*     EDeclContents(void* obj);
+/* The state word (RPartState) of a definition or instance; -1 for other objects. */
+RPartState   EDeclState(const void* obj);
+/* Nonzero for node, event, action and part instances. */
+int32_t      EDeclIsInstance(const void* obj);
+
 /* ---- Scene editing services that the undo replay calls ----------------------------------- */
 ResultCode EdSelListClear(EViewRef* ref);
 ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
@@ -65,6 +74,48 @@ ResultCode EdInstRenderRestore(RFile* file, RPartInst* scene, RPartInst* inst);
 ResultCode EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
                             uint32_t fieldMask, int32_t rebuild);
 ResultCode EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref);
+
+/* ---- Opening, instancing and building files ------------------------------------------------
+   The open-file index a file takes in the table is passed along; the engine's other entries
+   name files by view index. */
+ResultCode EFileInst(RFile* file, int32_t index);
+/* Opens a referenced file by the name its referrer keeps: as given, above the program's
+   folder, then in "\catalog\" of the program's folder and of the one above; the last read's
+   code. */
+ResultCode EFileImportSearch(RFile* file, UStr name);
+/* 105 while an open is refused by one of the files it opened for its references (too deep a
+   chain of them, or definitions that lead back to themselves); 0 otherwise. */
+ResultCode EImportRefusalGet(void);
+/* Sets the view's file's modified mark when it is 0; 1 when the view has a file, else 0. */
+int32_t    ESFileDirtySet(int32_t view, int32_t mark);
+
+ResultCode EBuildPartChildren(RPartInst* inst);
+ResultCode EBuildPartTransform(RClump* clump, EPropPart* record);
+/* Walks a declaration's contents; parent receives the lights and clumps. */
+ResultCode EBuildDecl(RFile* file, EViewMap* templ, RPartInst* parent, RPartInst* decl, EBuildPath* path);
+ResultCode ESceneLightAdd(RScene* scene, RPartInst* light);
+/* Brings the windows of the scene's views forward. */
+ResultCode ESceneViewsShow(RPartInst* scene);
+
+/* ---- World tree of a catalog -------------------------------------------------------------- */
+/* The first node below root (root itself never) whose owner value is the index. */
+WorldTreeNode* EWorldTreeNodeFind(int32_t index, WorldTreeNode* root, WorldTreeNode* start);
+/* A new item node for a part instance of the file; null for anything else or on failure. */
+WorldTreeNode* EWorldTreeNodeNew(RFile* file, RPartInst* inst, int32_t owner);
+
+/* ---- Scene editing that opening and closing files call ----------------------------------- */
+/* Marks the initialisers whose path leads into a part missing its definition or gone, and
+   the file modified when there were any; path holds RINSTPATH_MAX steps. 105 for a path that
+   would be longer. */
+ResultCode EdDeletedInstInitsMark(RFile* file, LHTable* table, uint16_t* path, int32_t depth);
+/* Marks gone every initialiser below table whose target (or copy source) path begins with
+   the length steps of path. */
+ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t length);
+ResultCode ESSceneModeSet(int32_t view);
+LList*     EdSelListGet(void);          /* null: nothing selected */
+RPartInst* EdPartListSceneGet(void);    /* the scene of the Align to Part list, or null */
+ResultCode EdPartListDestroy(void);
+ResultCode EdPartListRebuild(int32_t view);
 
 /* ---- Engine record --------------------------------------------------------------------------
    The record made by the start, or any other; the stop clears it. Also the seam through which
@@ -127,6 +178,9 @@ UStr  EProgramFolderGet(void);
 char* EFolderEnter(const char* folder);
 void  EFolderLeave(char* previous);
 
+/* A work string ('*') rebuilt in place as 8-bit text ('1'); other names stay. 0 when it cannot
+   be rebuilt (the name stays as it was). */
+int32_t ENameAsText(UStr* name);
 /* Finds a start-up file that is not where its name says: in the "Catalog" folder of the
    program's folder for a catalog, else in the program's folder, then upwards. The name is
    replaced by the full path; 101 when it is found nowhere. */

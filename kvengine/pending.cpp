@@ -5,25 +5,10 @@
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
 
-// Opening and saving files, which the start-up files use.
-extern "C" ResultCode ESFileOpen(UStr)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// Saving files, which the start-up files use.
 extern "C" ResultCode EFileSave(RFile*, UStr, int32_t*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode ESImportFileOpen(UStr, RFile**, int32_t*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode ESWorldTreeDestroy(int32_t)
-{
-    return RC_FAIL;
 }
 
 extern "C" UStr EdFileSummaryNameGet(RFile*)
@@ -33,27 +18,6 @@ extern "C" UStr EdFileSummaryNameGet(RFile*)
 
 // The property editors, called by the runtime while it makes nested instances.
 extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16_t*, int32_t)
-{
-    return RC_FAIL;
-}
-
-// Building, called by the runtime for twins it adds to instance trees.
-extern "C" ResultCode EBuildPart(RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBuildDeclLight(RPartInst*, RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBuildDecl3d(RPartInst*, RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EBuildInsertedView(RFile*, RPartInst*, RPartInst*)
 {
     return RC_FAIL;
 }
@@ -90,6 +54,33 @@ extern "C" ResultCode EdInstPropsApply(RPartInst*, RFile*, RPartInst*, void*, ui
 }
 
 extern "C" ResultCode EdModeChange(EditModeFlags, int32_t, EViewRef*)
+{
+    return RC_FAIL;
+}
+
+// Scene editing, called when a file is opened or closed. Nothing can be selected and no
+// Align to Part list can be built yet; the alignment a scene keeps is not taken over.
+extern "C" ResultCode ESSceneModeSet(int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" LList* EdSelListGet(void)
+{
+    return nullptr;
+}
+
+extern "C" RPartInst* EdPartListSceneGet(void)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EdPartListDestroy(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdPartListRebuild(int32_t)
 {
     return RC_FAIL;
 }

@@ -52,6 +52,43 @@ extern "C" ResultCode SEEditUndo(int32_t)
     return RC_FAIL;
 }
 
+// View windows and the world window's tree. Opening a view's window is reached through
+// opening a file; no view window can exist yet to activate, report or close.
+extern "C" ResultCode SEWindowViewShow(int32_t, EViewMap*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SEWindowActivate(HWND)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SEWindowActiveViewGet(int32_t* view, HWND* window)
+{
+    if (!view || !window)
+        return RC_FAIL;
+    *view = -1;
+    *window = nullptr;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEWindowClose(int32_t)
+{
+    return RC_OK;
+}
+
+// Without a world window a catalog's tree is refused, and none is there to take out.
+extern "C" ResultCode SEWorldAdd(WorldTreeNode*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEWorldDel(WorldTreeNode*)
+{
+    return RC_FAIL;
+}
+
 extern "C" HTable* SObjViewTableGet(void)
 {
     return nullptr;

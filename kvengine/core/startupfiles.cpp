@@ -4,22 +4,20 @@
 #include <string>
 #include "kvengine_private.h"
 
-namespace {
-
 // A name from the command line or the file history may be a work string: it is 8-bit text.
-bool TypedAsText(UStr* name)
+extern "C" int32_t ENameAsText(UStr* name)
 {
+    if (!name || !*name)
+        return 0;
     if ((*name)[0] != '*')
-        return true;
+        return 1;
     std::string text(*name + 1);
     UStr rebuilt = UStrBuildCpy(*name, '1', text.c_str());
     if (!rebuilt)
-        return false;
+        return 0;
     *name = rebuilt;
-    return true;
+    return 1;
 }
-
-} // namespace
 
 extern "C" ResultCode EFileLocate(UStr* name)
 {
@@ -81,7 +79,7 @@ extern "C" ResultCode ESFile(UStr* name, int32_t mode)
 {
     if (!name || !*name || !EngineGet())
         return RC_FAIL;
-    if (!TypedAsText(name))
+    if (!ENameAsText(name))
         return RC_STRING;
     if ((*name)[0] != '1')
         return RC_FAIL;

@@ -1,47 +1,12 @@
 // The view map: the entry behind every view index. An entry holds no pointers into a file,
 // only slot numbers, and is resolved afresh whenever a call needs the objects; before a file's
 // tables are packed for saving, its entries' slots are renumbered to what they will become.
-#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
 #include "kvengine_private.h"
 
 namespace {
-
-// What every runtime object with a contents table starts with.
-struct DeclHead {
-    DeclTypeCode code;
-    int32_t subtype;
-    void* summary;
-    LHTable* contents;
-};
-static_assert(offsetof(RPartInst, contents) == offsetof(DeclHead, contents));
-static_assert(offsetof(RPartDef, contents) == offsetof(DeclHead, contents));
-static_assert(offsetof(RNodeDef, contents) == offsetof(DeclHead, contents));
-static_assert(offsetof(RNodeInst, contents) == offsetof(DeclHead, contents));
-static_assert(offsetof(REventDef, contents) == offsetof(DeclHead, contents));
-static_assert(offsetof(REventInst, contents) == offsetof(DeclHead, contents));
-
-// The contents table of a runtime object; null for objects that have none.
-LHTable* ContentsOf(void* obj)
-{
-    if (!obj)
-        return nullptr;
-    switch (static_cast<DeclHead*>(obj)->code) {
-    case DECL_NODE_DEF:
-    case DECL_NODE_INST:
-    case DECL_EVENT_DEF:
-    case DECL_EVENT_INST:
-    case DECL_ACTION_DEF:
-    case DECL_ACTION_INST:
-    case DECL_PART_DEF:
-    case DECL_PART_INST:
-        return static_cast<DeclHead*>(obj)->contents;
-    default:
-        return nullptr;
-    }
-}
 
 bool PathUsable(int32_t length, const uint16_t* steps)
 {
@@ -52,7 +17,7 @@ bool PathUsable(int32_t length, const uint16_t* steps)
 void* Walk(void* obj, const uint16_t* steps, int32_t length)
 {
     for (int32_t i = 0; i < length && obj; ++i)
-        obj = LHTableItemGet(ContentsOf(obj), steps[i]);
+        obj = LHTableItemGet(EDeclContents(obj), steps[i]);
     return obj;
 }
 
@@ -61,7 +26,7 @@ void* Walk(void* obj, const uint16_t* steps, int32_t length)
 bool PathPositions(void*& obj, const uint16_t* steps, int32_t length, std::vector<uint16_t>& out)
 {
     for (int32_t i = 0; i < length; ++i) {
-        LHTable* contents = ContentsOf(obj);
+        LHTable* contents = EDeclContents(obj);
         int32_t position = -1;
         if (LHTableOrderInList(contents, steps[i], &position) != 0 || position < 0)
             return false;

@@ -139,7 +139,14 @@ TEST_F(NativeTest, CatalogTemplateLinksAndWritesBackUnchanged)
 
     ASSERT_EQ(Instance(f), RC_OK);
     EXPECT_EQ(DocumentInstances(f), 2);
-    EXPECT_EQ(World().importOpens, std::vector<std::string>{"univ.kvb"});
+    // The engine opened the definitions file the template refers to, by its name in the
+    // program's folder.
+    RFile* opened = nullptr;
+    const SummaryID univID = ID(0, kUniv, 0);
+    ASSERT_EQ(RFileFromID(nullptr, &univID, &opened), RC_OK);
+    EXPECT_NE(opened, univ);
+    EXPECT_EQ(TextOf(opened->file->name), "univ.kvb");
+    EXPECT_EQ(LHTableNumItems(EngineGet()->openFiles), 2);
     EXPECT_TRUE(gFakeShell.reports.empty());
 
     ASSERT_EQ(RFileCompress(f), RC_OK);

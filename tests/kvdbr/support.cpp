@@ -6,49 +6,11 @@
 #include "byteorder.h"
 #include "rcore.h"
 
-// ---- The engine's opening of referenced files -----------------------------------------------
-
 namespace {
 
-FakeWorld gWorld;
+std::string gFolder;      // the test's own, and the program's folder meanwhile
 
 } // namespace
-
-FakeWorld& World()
-{
-    return gWorld;
-}
-
-// Opens a file that another refers to from the test's folder, as the engine will: read,
-// added, declared, compiled and linked. The engine's own opening is not built yet.
-extern "C" ResultCode __wrap_ESImportFileOpen(UStr name, RFile** file, int32_t* index)
-{
-    gWorld.importOpens.push_back(TextOf(name));
-    ResultCode rc = RC_FAIL;
-    RFile* f = ReadPath(gWorld.folder + "\\" + TextOf(name), &rc);
-    if (rc != RC_OK) {
-        RFileDel(f);
-        return rc;
-    }
-    int32_t slot = RFileAdd(EngineGet(), f);
-    rc = slot < 0 ? RC_FAIL : RFileDeclsInit(f);
-    if (rc == RC_OK) {
-        rc = RFileCompile(f);
-        if (rc == RC_FOUND_BY_ID)
-            rc = RC_OK;
-    }
-    if (rc == RC_OK)
-        rc = RFileLink(f);
-    if (rc != RC_OK) {
-        if (slot >= 0)
-            RFileSubPtr(EngineGet(), f);
-        RFileDel(f);
-        return rc;
-    }
-    *file = f;
-    *index = slot;
-    return RC_OK;
-}
 
 // ---- Files by hand ---------------------------------------------------------------------------
 
@@ -587,7 +549,6 @@ std::string Dump(RFile* file)
 
 void NativeTest::SetUp()
 {
-    gWorld = FakeWorld();
     gFakeShell = FakeShell();
     engine_ = EngineNew();
     ASSERT_NE(engine_, nullptr);
@@ -596,9 +557,12 @@ void NativeTest::SetUp()
     GetTempPathA(MAX_PATH, temp);
     static int counter = 0;
     do {
-        gWorld.folder = std::string(temp) + "kvdbr-" + std::to_string(GetCurrentProcessId()) + "-" +
+        gFolder = std::string(temp) + "kvdbr-" + std::to_string(GetCurrentProcessId()) + "-" +
                         std::to_string(++counter);
-    } while (!CreateDirectoryA(gWorld.folder.c_str(), nullptr));
+    } while (!CreateDirectoryA(gFolder.c_str(), nullptr));
+    UStr program = Text(gFolder);
+    ASSERT_EQ(FilePathSystemSet(program), RC_OK);
+    UStrDel(program);
     ASSERT_NE(RenderOpen("MSWindows", 0), 0);
 }
 
@@ -616,21 +580,24 @@ void NativeTest::TearDown()
     engine_ = nullptr;
     EXPECT_EQ(rcLiveObjectCount(), 0);
     RenderClose();
+    UStr none = Text("");
+    FilePathSystemSet(none);
+    UStrDel(none);
 
     WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((gWorld.folder + "\\*").c_str(), &found);
+    HANDLE h = FindFirstFileA((gFolder + "\\*").c_str(), &found);
     if (h != INVALID_HANDLE_VALUE) {
         do
-            DeleteFileA((gWorld.folder + "\\" + found.cFileName).c_str());
+            DeleteFileA((gFolder + "\\" + found.cFileName).c_str());
         while (FindNextFileA(h, &found));
         FindClose(h);
     }
-    RemoveDirectoryA(gWorld.folder.c_str());
+    RemoveDirectoryA(gFolder.c_str());
 }
 
 std::string NativeTest::PathOf(const std::string& name) const
 {
-    return gWorld.folder + "\\" + name;
+    return gFolder + "\\" + name;
 }
 
 RFile* NativeTest::Keep(RFile* file)

@@ -1,6 +1,6 @@
-// What the reader and writer tests share: the engine's opening of referenced files (not built
-// yet), files built byte by byte, runtime models built through the runtime's exports,
-// and a text dump of everything a native file stores, to compare models.
+// What the reader and writer tests share: a folder of the test's own, files built byte by
+// byte, runtime models built through the runtime's exports, and a text dump of everything a
+// native file stores, to compare models.
 #pragma once
 #include <stdint.h>
 #include <string>
@@ -13,14 +13,6 @@
 #include "kvengine.h"
 #include "kvengine_private.h"
 #include "../shared/fakeshell.h"
-
-// ---- Opening referenced files ---------------------------------------------------------------
-
-struct FakeWorld {
-    std::string folder;                 // where ESImportFileOpen finds files by their names
-    std::vector<std::string> importOpens;
-};
-FakeWorld& World();
 
 // ---- Files by hand ------------------------------------------------------------------------
 
@@ -96,8 +88,8 @@ std::string TextOf(UStr s);
 
 // ---- Fixture --------------------------------------------------------------------------------
 
-// With the renderer open, an engine record and a folder of the test's own, which
-// ESImportFileOpen searches. Files handed to Keep are freed at the end, then every file still
+// With the renderer open, an engine record and a folder of the test's own, which is the
+// program's folder (where the engine finds the files that others refer to). Files handed to Keep are freed at the end, then every file still
 // open with the record; nothing the renderer made may be left.
 class NativeTest : public ::testing::Test {
 protected:

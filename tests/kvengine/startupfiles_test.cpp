@@ -1,10 +1,13 @@
 // The shell's start-up files: found in the program's folders, opened at start, saved at exit
-// when open and modified. Opening and saving are observed on their way (startupfiles.wrap).
+// when open and modified. Opening and saving are observed on their way (startupfiles.wrap);
+// outside these tests an open goes on to the engine's own.
 #include <string>
 #include <vector>
 #include "enginefiles.h"
 
 namespace {
+
+bool gRecording = false;
 
 struct Calls {
     std::vector<std::string> opened;    // type character and text of each name
@@ -13,8 +16,11 @@ struct Calls {
 
 } // namespace
 
+extern "C" ResultCode __real_ESFileOpen(UStr name);
 extern "C" ResultCode __wrap_ESFileOpen(UStr name)
 {
+    if (!gRecording)
+        return __real_ESFileOpen(name);
     std::string seen;
     if (name) {
         seen += name[0];
@@ -41,7 +47,13 @@ protected:
     {
         ProgramFolderTest::SetUp();
         gCalls = Calls();
+        gRecording = true;
         scratch.MakeFolder("Program\\Catalog");
+    }
+    void TearDown() override
+    {
+        gRecording = false;
+        ProgramFolderTest::TearDown();
     }
 };
 

@@ -1,5 +1,7 @@
 #include "fakeshell.h"
+#include "kvengine.h"
 #include "uishell.h"
+#include "worldwin.h"
 
 FakeShell gFakeShell;
 
@@ -8,6 +10,39 @@ namespace {
 std::string Text(UStr s)
 {
     return s && (s[0] == '1' || s[0] == '*') ? std::string(s + 1) : std::string();
+}
+
+const char kViewClass[] = "FakeShellView";
+int32_t gWindows = 0;
+
+LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        ++gWindows;
+    else if (message == WM_NCDESTROY)
+        --gWindows;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A top-level view window of 640 x 480 client pixels with a viewport child filling it.
+bool ViewWindowNew(HWND* window, HWND* viewport)
+{
+    static ATOM registered = 0;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ViewProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kViewClass;
+        registered = RegisterClassA(&wc);
+    }
+    *window = CreateWindowA(kViewClass, "view", WS_OVERLAPPEDWINDOW, 0, 0, 660, 520, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    *viewport = *window ? CreateWindowA(kViewClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, *window, nullptr,
+                                        GetModuleHandleA(nullptr), nullptr)
+                        : nullptr;
+    if (*window && !*viewport)
+        DestroyWindow(*window);
+    return *viewport != nullptr;
 }
 
 } // namespace
@@ -78,6 +113,95 @@ extern "C" ResultCode SEEditUndo(int32_t op)
 {
     gFakeShell.editUndo.push_back(op);
     return gFakeShell.editUndoResult;
+}
+
+int32_t FakeShellWindowCount()
+{
+    return gWindows;
+}
+
+extern "C" ResultCode SEWindowViewShow(int32_t view, EViewMap* entry)
+{
+    int32_t call = static_cast<int32_t>(gFakeShell.viewsShown.size());
+    gFakeShell.viewsShown.push_back(view);
+    if (!entry || call == gFakeShell.showFailAt)
+        return RC_FAIL;
+    if (gFakeShell.showResult != RC_OK)
+        return gFakeShell.showResult;
+    if (entry->window && entry->viewport) {
+        gFakeShell.active = entry->window;
+        return RC_OK;
+    }
+    HWND window = nullptr, viewport = nullptr;
+    if (!ViewWindowNew(&window, &viewport))
+        return RC_FAIL;
+    ResultCode rc = ESViewMapWndSet(window, viewport, view);
+    if (rc != RC_OK) {
+        DestroyWindow(window);
+        return rc;
+    }
+    gFakeShell.active = window;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEWindowActivate(HWND window)
+{
+    gFakeShell.activated.push_back(window);
+    gFakeShell.active = window;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEWindowActiveViewGet(int32_t* view, HWND* window)
+{
+    *view = -1;
+    *window = nullptr;
+    Engine* engine = EngineGet();
+    for (int32_t i = 0; engine && gFakeShell.active && i < engine->viewMap->slotCount; ++i) {
+        EViewMap* entry = ESViewMapPtr(engine, i);
+        if (entry && entry->window == gFakeShell.active) {
+            *view = i;
+            *window = entry->window;
+        }
+    }
+    return RC_OK;
+}
+
+extern "C" ResultCode SEWindowClose(int32_t view)
+{
+    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
+    if (!entry)
+        return RC_FAIL;
+    gFakeShell.viewsClosed.push_back(view);
+    if (entry->window) {
+        if (gFakeShell.active == entry->window)
+            gFakeShell.active = nullptr;
+        DestroyWindow(entry->window);
+    }
+    entry->window = nullptr;
+    entry->viewport = nullptr;
+    return RC_OK;
+}
+
+extern "C" WorldTreeNode* TreeViewRootNodeGet(void)
+{
+    static WorldTreeNode* root = nullptr;
+    if (!root && (root = TreeNodeNew()) != nullptr)
+        root->kind = WNODE_ROOT;
+    return root;
+}
+
+extern "C" ResultCode SEWorldAdd(WorldTreeNode* node)
+{
+    ++gFakeShell.worldAdds;
+    if (!node || gFakeShell.worldAddResult != RC_OK)
+        return RC_FAIL;
+    return TreeChildAdd(TreeViewRootNodeGet(), node) == 0 ? RC_OK : RC_FAIL;
+}
+
+extern "C" ResultCode SEWorldDel(WorldTreeNode* node)
+{
+    ++gFakeShell.worldDels;
+    return node && TreeNodeDel(node) == 0 ? RC_OK : RC_FAIL;
 }
 
 extern "C" HTable* SObjViewTableGet(void)

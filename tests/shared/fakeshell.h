@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <windows.h>
 #include "kvtypes.h"
 
 struct RFile;
@@ -23,9 +24,26 @@ struct FakeShell {
 
     bool viewerTable = false;                                    // whether viewers exist
     std::vector<RFile*> viewersClosed;
+
+    // View windows: real windows (with a viewport child) made for the views shown, and bound
+    // to their view-map entries. The last one made or activated is the active view.
+    std::vector<int32_t> viewsShown;                             // every show, in call order
+    std::vector<HWND> activated;
+    std::vector<int32_t> viewsClosed;
+    ResultCode showResult = RC_OK;                               // a show other than 0 makes nothing
+    int32_t showFailAt = -1;                                     // that show (from 0) answers 1
+    HWND active = nullptr;
+
+    // The world window's tree: catalogs' file nodes under a root of the fake's own.
+    int32_t worldAdds = 0;
+    int32_t worldDels = 0;
+    ResultCode worldAddResult = RC_OK;                           // other than 0: refused
 };
 
 extern FakeShell gFakeShell;
 
 // The error boxes shown since the last call, one "error CODE: NAME" line each.
 std::vector<std::string> FakeShellReportsTake();
+
+// The view windows that exist now.
+int32_t FakeShellWindowCount();

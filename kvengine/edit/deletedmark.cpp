@@ -1,0 +1,96 @@
+// Property initialisers whose path leads into a part that is missing its definition or gone
+// are marked, so that compiling and linking pass them over: run on every open, and after a
+// catalog definition was deleted.
+#include <string.h>
+#include "kvengine_private.h"
+
+namespace {
+
+// An instance's own contents are addressed with bit 15 set in the step into them.
+bool IsContainer(DeclTypeCode code)
+{
+    switch (code) {
+    case DECL_NODE_DEF:
+    case DECL_NODE_INST:
+    case DECL_EVENT_DEF:
+    case DECL_EVENT_INST:
+    case DECL_ACTION_DEF:
+    case DECL_ACTION_INST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PrefixIs(const RInstPath& p, const uint16_t* path, int32_t length)
+{
+    return p.steps && p.length >= length && memcmp(p.steps, path, static_cast<size_t>(length) * sizeof(uint16_t)) == 0;
+}
+
+bool Missing(RPartState state)
+{
+    return state == PARTSTATE_DEF_MISSING || state == PARTSTATE_GONE;
+}
+
+ResultCode MarkWalk(RFile* file, LHTable* table, void* parent, uint16_t* path, int32_t depth)
+{
+    if (!table)
+        return RC_OK;
+    for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
+        void* obj = LHTableItemGet(table, slot);
+        DeclTypeCode code = EDeclCode(obj);
+        bool part = code == DECL_PART_DEF || code == DECL_PART_INST;
+        if (!part && !IsContainer(code))
+            continue;
+        if (depth >= RINSTPATH_MAX)
+            return RC_FILE_INVALID;
+        path[depth] = static_cast<uint16_t>(slot);
+        if (depth > 0 && EDeclIsInstance(parent))
+            path[depth] |= RINSTPATH_OWN;
+        RPartState state = EDeclState(obj);
+        ResultCode rc = RC_OK;
+        if (part && Missing(state)) {
+            rc = EdInstInitsMarkByPath(file->decls, path, depth + 1);
+            if (rc == RC_OK && file->modified == FILEMARK_CLEAN)
+                file->modified = FILEMARK_MODIFIED;
+        } else if (!Missing(state)) {
+            rc = MarkWalk(file, EDeclContents(obj), obj, path, depth + 1);
+        }
+        if (rc != RC_OK)
+            return rc;
+    }
+    return RC_OK;
+}
+
+} // namespace
+
+extern "C" ResultCode EdDeletedInstInitsMark(RFile* file, LHTable* table, uint16_t* path, int32_t depth)
+{
+    if (!file || !table || !path || depth < 0)
+        return RC_FAIL;
+    return MarkWalk(file, table, nullptr, path, depth);
+}
+
+extern "C" ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t length)
+{
+    if (!table || !path || length < 1)
+        return RC_FAIL;
+    for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
+        void* obj = LHTableItemGet(table, slot);
+        if (EDeclCode(obj) == DECL_INST_INIT) {
+            RInstInit* init = static_cast<RInstInit*>(obj);
+            if (PrefixIs(init->target, path, length) ||
+                (init->sourceKind == RINSTSRC_COPY && PrefixIs(init->source.copy.path, path, length)))
+                init->state = PARTSTATE_GONE;
+            continue;
+        }
+        RPartState state = EDeclState(obj);
+        LHTable* contents = EDeclContents(obj);
+        if (!contents || state == PARTSTATE_DELETED || state == PARTSTATE_GONE)
+            continue;
+        ResultCode rc = EdInstInitsMarkByPath(contents, path, length);
+        if (rc != RC_OK)
+            return rc;
+    }
+    return RC_OK;
+}
