@@ -104,13 +104,12 @@ ResultCode FileShow(RFile* file)
     return RC_OK;
 }
 
-// The name as the file services take it: 8-bit text, without one pair of surrounding quotes.
+// The name as the file services take it: 8-bit text (a work string from the command line or
+// the file history holds such text too), without one pair of surrounding quotes.
 UStr NameUsable(UStr name)
 {
-    UStr text = UStrBuild(nullptr, name);
-    if (!text)
-        return nullptr;
-    if (!ENameAsText(&text) || text[0] != '1')
+    UStr text = UStrBuildCpy(nullptr, name[0] == '2' ? '2' : '1', name + 1);
+    if (!text || text[0] != '1')
         return text;
     size_t n = strlen(text + 1);
     if (n >= 2 && text[1] == '"' && text[n] == '"') {
@@ -125,6 +124,16 @@ UStr NameUsable(UStr name)
     return text;
 }
 
+// Whether the text is an http or ftp address itself (not a shortcut file naming one).
+bool IsAddress(const char* text)
+{
+    char* address = FileIsInternet(text);
+    bool same = address && strcmp(address, text) == 0;
+    if (address)
+        HeapFree(GetProcessHeap(), 0, address);
+    return same;
+}
+
 // A name another file may make the engine open: an http or ftp address, or a name relative
 // to the program's folder that cannot leave it (no drive, no leading slash, no "..").
 bool ImportNameAllowed(UStr name)
@@ -132,12 +141,8 @@ bool ImportNameAllowed(UStr name)
     if (!name || name[0] != '1' || !name[1])
         return false;
     const char* text = name + 1;
-    if (char* address = FileIsInternet(text)) {
-        bool same = strcmp(address, text) == 0;
-        HeapFree(GetProcessHeap(), 0, address);
-        if (same)
-            return true;
-    }
+    if (IsAddress(text))
+        return true;
     if (strchr(text, ':') || text[0] == '\\' || text[0] == '/')
         return false;
     for (const char* part = text; *part;) {
@@ -230,9 +235,11 @@ extern "C" ResultCode EFileImportSearch(RFile* file, UStr name)
     size_t cut = folder.find_last_of('\\');
     std::string above = cut == std::string::npos ? folder : folder.substr(0, cut);
     const char* leaf = name + 1;
+    // A name as it is stands for the program's folder; it is kept with its folder, so that the
+    // file is found and saved there whatever folder is current later.
     std::vector<std::string> tries;
     try {
-        tries = {leaf, above + "\\" + leaf, folder + catalog + leaf,
+        tries = {IsAddress(leaf) ? leaf : folder + "\\" + leaf, above + "\\" + leaf, folder + catalog + leaf,
                  cut == std::string::npos ? folder + "\\" + leaf : above + catalog + leaf};
     } catch (...) {
         EFolderLeave(previous);

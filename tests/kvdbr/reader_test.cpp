@@ -145,7 +145,7 @@ TEST_F(NativeTest, CatalogTemplateLinksAndWritesBackUnchanged)
     const SummaryID univID = ID(0, kUniv, 0);
     ASSERT_EQ(RFileFromID(nullptr, &univID, &opened), RC_OK);
     EXPECT_NE(opened, univ);
-    EXPECT_EQ(TextOf(opened->file->name), "univ.kvb");
+    EXPECT_EQ(TextOf(opened->file->name), PathOf("univ.kvb"));
     EXPECT_EQ(LHTableNumItems(EngineGet()->openFiles), 2);
     EXPECT_TRUE(gFakeShell.reports.empty());
 

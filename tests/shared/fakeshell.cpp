@@ -17,10 +17,13 @@ int32_t gWindows = 0;
 
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        ++gWindows;
-    else if (message == WM_NCDESTROY)
-        --gWindows;
+    // View windows are counted, not their viewports.
+    if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
+        if (message == WM_NCCREATE)
+            ++gWindows;
+        else if (message == WM_NCDESTROY)
+            --gWindows;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
