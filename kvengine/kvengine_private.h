@@ -62,6 +62,8 @@ DeclTypeCode EDeclCode(const void* obj);            /* 0 for null */
 LHTable*     EDeclContents(void* obj);
 /* The state word (RPartState) of a definition or instance; -1 for other objects. */
 RPartState   EDeclState(const void* obj);
+/* Nonzero for definitions and instances of every kind (what has contents and a state). */
+int32_t      EDeclIsObject(const void* obj);
 /* Nonzero for node, event, action and part instances. */
 int32_t      EDeclIsInstance(const void* obj);
 

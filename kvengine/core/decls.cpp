@@ -55,6 +55,11 @@ extern "C" RPartState EDeclState(const void* obj)
     return HasHead(obj) ? static_cast<const DeclHead*>(obj)->state : -1;
 }
 
+extern "C" int32_t EDeclIsObject(const void* obj)
+{
+    return HasHead(obj);
+}
+
 extern "C" int32_t EDeclIsInstance(const void* obj)
 {
     DeclTypeCode c = EDeclCode(obj);

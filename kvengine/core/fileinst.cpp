@@ -11,10 +11,12 @@ int32_t gbKvcbr = 0;
 
 namespace {
 
-// A step's failure, or the refusal of an open that one of its references started.
+// The refusal of an open that one of its references started (whatever the step made of
+// it), or the step's own result.
 ResultCode Refused(ResultCode rc)
 {
-    return rc != RC_OK ? rc : EImportRefusalGet();
+    ResultCode refusal = EImportRefusalGet();
+    return refusal != RC_OK ? refusal : rc;
 }
 
 ResultCode Failed(ResultCode rc)

@@ -12,7 +12,7 @@ namespace {
 
 // Files reached through references are opened while the file that names them is instanced,
 // one inside the other. A chain deeper than this, or a definition chain that comes back to
-// itself, refuses the whole open: the refusal stays until the outermost entry returns.
+// itself, refuses the whole open: the refusal lasts until the outermost entry returns.
 constexpr int32_t kImportDepthMax = 32;
 int32_t gEntries = 0;
 int32_t gImportDepth = 0;
@@ -20,12 +20,12 @@ ResultCode gRefusal = RC_OK;
 
 class Entry {
 public:
-    Entry()
+    Entry() { ++gEntries; }
+    ~Entry()
     {
-        if (gEntries++ == 0)
+        if (--gEntries == 0)
             gRefusal = RC_OK;
     }
-    ~Entry() { --gEntries; }
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
 };

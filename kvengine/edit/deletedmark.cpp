@@ -6,22 +6,6 @@
 
 namespace {
 
-// An instance's own contents are addressed with bit 15 set in the step into them.
-bool IsContainer(DeclTypeCode code)
-{
-    switch (code) {
-    case DECL_NODE_DEF:
-    case DECL_NODE_INST:
-    case DECL_EVENT_DEF:
-    case DECL_EVENT_INST:
-    case DECL_ACTION_DEF:
-    case DECL_ACTION_INST:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool PrefixIs(const RInstPath& p, const uint16_t* path, int32_t length)
 {
     return p.steps && p.length >= length && memcmp(p.steps, path, static_cast<size_t>(length) * sizeof(uint16_t)) == 0;
@@ -38,12 +22,12 @@ ResultCode MarkWalk(RFile* file, LHTable* table, void* parent, uint16_t* path, i
         return RC_OK;
     for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
         void* obj = LHTableItemGet(table, slot);
-        DeclTypeCode code = EDeclCode(obj);
-        bool part = code == DECL_PART_DEF || code == DECL_PART_INST;
-        if (!part && !IsContainer(code))
+        if (!EDeclIsObject(obj))
             continue;
+        bool part = EDeclCode(obj) == DECL_PART_DEF || EDeclCode(obj) == DECL_PART_INST;
         if (depth >= RINSTPATH_MAX)
             return RC_FILE_INVALID;
+        // A step into an instance's own contents carries bit 15.
         path[depth] = static_cast<uint16_t>(slot);
         if (depth > 0 && EDeclIsInstance(parent))
             path[depth] |= RINSTPATH_OWN;

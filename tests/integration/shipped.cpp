@@ -1,44 +1,39 @@
 #include "shipped.h"
+#include "../shared/openfilenamed.h"
 
 #include <windows.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include "kvdbr.h"
 
 namespace {
 
-// Starts the stand-in engine once for the whole run; files it opens stay open till the end.
-class Host : public ::testing::Environment {
+UStr Typed(const std::string& text)
+{
+    return UStrBuildCpy(nullptr, '1', text.c_str());
+}
+
+// Starts the engine once for the whole run on the bin folder, as the program's folder; files
+// it opens stay open till the end.
+class EngineStart : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(cg::HostStart(error)) << error;
-        cg::HostFinderSet([](const std::string& name, std::vector<uint8_t>& bytes) {
-            for (const char* folder : {"", "Catalog\\", "Template\\"}) {
-                bytes = FileBytes(BinDir() + folder + name);
-                if (!bytes.empty())
-                    return true;
-            }
-            return false;
-        });
+        std::string bin = BinDir();
+        UStr folder = Typed(bin.substr(0, bin.size() - 1));
+        ASSERT_EQ(FilePathSystemSet(folder), RC_OK);
+        UStrDel(folder);
+        ASSERT_EQ(ESInitialize(nullptr), RC_OK);
     }
-    void TearDown() override { cg::HostStop(); }
+    void TearDown() override { ESTerminate(); }
 };
 
-const auto* gHost = ::testing::AddGlobalTestEnvironment(new Host);
+const auto* gEngine = ::testing::AddGlobalTestEnvironment(new EngineStart);
 
 std::map<std::string, RFile*> gShipped;
 
 } // namespace
-
-// The engine's opening of referenced files is not built yet: the host's stands in for it.
-extern "C" ResultCode __wrap_ESImportFileOpen(UStr name, RFile** file, int32_t* index)
-{
-    return cg::HostImportOpen(name, file, index);
-}
 
 std::string BuildDir()
 {
@@ -69,29 +64,16 @@ RFile* Shipped(const std::string& relative)
     if (it != gShipped.end())
         return it->second;
     std::string path = BinDir() + relative;
-    UStr name = UStrBuildCpy(nullptr, '1', path.c_str());
-    RFile* f = RFileNew();
-    f->file = FileTNew(name, 0);
+    UStr name = Typed(path);
+    ResultCode rc = ESFileOpen(name);
     UStrDel(name);
-    ResultCode rc = BROpen(f);
-    if (rc == RC_OK)
-        rc = BRRead(f);
-    BRClose(f);
-    EXPECT_EQ(rc, RC_OK) << path << " cannot be read";
-    if (rc != RC_OK) {
-        RFileDel(f);
-        return nullptr;
-    }
-    // Opened already because another file refers to it: that one is the open file.
-    if (RFile* open = cg::HostFind(f->prop.summary->id)) {
-        RFileDel(f);
-        gShipped[relative] = open;
-        return open;
-    }
-    rc = cg::HostOpen(f);
     std::vector<std::string> reports = FakeShellReportsTake();
     EXPECT_EQ(rc, RC_OK) << path << " does not open cleanly";
     EXPECT_TRUE(reports.empty()) << path << ": " << (reports.empty() ? "" : reports[0]);
+    // Opened already because another file refers to it: that one is the open file.
+    size_t cut = relative.find_last_of('\\');
+    RFile* f = rc == RC_OK ? OpenFileNamed(cut == std::string::npos ? relative : relative.substr(cut + 1)) : nullptr;
+    EXPECT_NE(f, nullptr) << path << " is not open";
     gShipped[relative] = f;
     return f;
 }

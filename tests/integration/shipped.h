@@ -1,13 +1,11 @@
-// The shipped data files, opened as the program opens them: read by the native reader, then
-// declared, compiled and linked by the runtime. Files another file refers to are opened on
-// demand from the program folder, its Catalog and its Template folders.
+// The shipped data files, opened as the program opens them: through the engine, started on
+// the bin folder as the program's folder, which opens the files they refer to as well.
 #pragma once
 #include <stdint.h>
 #include <functional>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
-#include "host.h"
 #include "../shared/fakeshell.h"
 #include "kvdr.h"
 #include "kvengine.h"
@@ -18,7 +16,7 @@ std::string BuildDir();
 std::vector<uint8_t> FileBytes(const std::string& path);
 
 // A shipped file by its path under bin/ ("Catalog\\Furniture.kvc"), opened once and kept
-// open; null (with a test failure) when it cannot be read or opened cleanly.
+// open; null (with a test failure) when it cannot be opened cleanly.
 RFile* Shipped(const std::string& relative);
 
 // Walks: every part definition of the file, and every part instance below a contents table

@@ -5,6 +5,8 @@
 #include <string.h>
 #include "kvdbr.h"
 #include "kvdrb.h"
+#include "kvengine_private.h"
+#include "host.h"
 #include "shipped.h"
 
 namespace {
@@ -149,7 +151,10 @@ TEST(ImportedImagesTemplate, OpensWithTheShippedDefinitionsIntoTwoDocuments)
     std::vector<uint8_t> bytes = Resource133();
     RFile* f = Read(bytes);
     ASSERT_TRUE(f);
-    ASSERT_EQ(cg::HostOpen(f), RC_OK);
+    // Instanced by the engine as an opened file is.
+    int32_t index = RFileAdd(EngineGet(), f);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(EFileInst(f, index), RC_OK);
     EXPECT_TRUE(FakeShellReportsTake().empty());
     int32_t documents = 0;
     for (int32_t s = LHTableHead(f->decls); s >= 0; s = LHTableItemNext(f->decls, s)) {
@@ -172,7 +177,9 @@ TEST(ImportedImagesTemplate, OpensWithTheShippedDefinitionsIntoTwoDocuments)
     EXPECT_EQ(FileBytes(path), bytes);
     DeleteFileA(path.c_str());
     RemoveDirectoryA(folder.c_str());
-    EXPECT_EQ(cg::HostClose(f), RC_OK);
+    ESWorldTreeDestroy(index);
+    RFileSub(EngineGet(), index);
+    EXPECT_EQ(RFileDel(f), RC_OK);
 }
 
 } // namespace

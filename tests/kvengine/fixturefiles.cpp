@@ -2,6 +2,8 @@
 #include <string.h>
 #include <map>
 #include "kvdrb.h"
+#include "nativefile.h"
+#include "../shared/openfilenamed.h"
 #include "rcore.h"
 #include "worldwin.h"
 
@@ -73,17 +75,8 @@ RFile* OpenFile(const SummaryID& id)
 // The number of univ's base definition of a part kind (a plain one for kinds without).
 uint32_t BaseNumber(PartKind kind)
 {
-    switch (kind) {
-    case PART_PICTURE: return 96;
-    case PART_MATERIAL: return 128;
-    case PART_LIGHT: return 1018;
-    case PART_3D: return 1020;
-    case PART_BACKGROUND: return 117;
-    case PART_SCENE: return 213;
-    case PART_VIEW: return 181;
-    case PART_DOCUMENT: return 224;
-    default: return 1009;
-    }
+    uint32_t number = cg::BaseNumber(kind);
+    return number ? number : 1009;
 }
 
 // Each import item counts the instances that use it.
@@ -281,15 +274,7 @@ ResultCode EngineTest::Open(const std::string& name)
 
 RFile* EngineTest::FileNamed(const std::string& name) const
 {
-    LHTable* open = EngineGet()->openFiles;
-    for (int32_t s = LHTableHead(open); s >= 0; s = LHTableItemNext(open, s)) {
-        RFile* f = static_cast<RFile*>(LHTableItemGet(open, s));
-        const char* text = f && f->file && f->file->name ? f->file->name + 1 : "";
-        size_t n = strlen(text);
-        if (n >= name.size() && _stricmp(text + n - name.size(), name.c_str()) == 0)
-            return f;
-    }
-    return nullptr;
+    return OpenFileNamed(name);
 }
 
 int32_t EngineTest::IndexOf(const RFile* file) const

@@ -1,13 +1,15 @@
-// The generator's stand-ins for the engine's callbacks that are not built yet and for the
-// shell: referenced files are opened through the host, nothing is built for display, and the
-// shell's services only note the error boxes. The engine's record, view map, open-file search,
-// names and clipboard are its real ones, compiled in.
+// The generator's stand-ins for the engine's callbacks that it does not compile in, and for
+// the shell: referenced files are opened through the host, nothing is built for display, and
+// the shell's services only note the error boxes. The engine's record, view map, open-file
+// search, names and clipboard are its real ones, compiled in.
 #include "host.h"
 #include "uishell.h"
 #include "kvengine_private.h"
 
 // ---- The engine's side ----------------------------------------------------------------------
 
+// The engine finds a referenced file from the program's folder; at build time there is none,
+// and the files a source imports are made in this run, so the host finds them by name.
 extern "C" ResultCode ESImportFileOpen(UStr name, RFile** file, int32_t* index)
 {
     return cg::HostImportOpen(name, file, index);

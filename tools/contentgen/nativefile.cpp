@@ -62,22 +62,6 @@ UStr Typed(const std::string& text)
     return UStrBuildCpy(nullptr, '1', text.c_str());
 }
 
-// The number of the built-in base definition of a part kind in the definitions file.
-uint32_t BaseNumber(PartKind kind)
-{
-    switch (kind) {
-    case PART_PICTURE: return 96;
-    case PART_MATERIAL: return 128;
-    case PART_LIGHT: return 1018;
-    case PART_3D: return 1020;
-    case PART_BACKGROUND: return 117;
-    case PART_SCENE: return 213;
-    case PART_VIEW: return 181;
-    case PART_DOCUMENT: return 224;
-    default: return 0;
-    }
-}
-
 bool DefMakes(PartKind kind)
 {
     return kind == PART_PICTURE || kind == PART_MATERIAL || kind == PART_BACKGROUND || kind == PART_SCENE ||
