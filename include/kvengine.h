@@ -46,6 +46,26 @@ ResultCode ESInitialize(ESEvent* event);
    failing step's code. Afterwards the engine is not started. */
 ResultCode ESTerminate(void);
 
+/* ---- Events from the shell ---------------------------------------------------------------
+   What lies under the mouse, handed along with a mouse event. Picks of the engine give kind
+   -1 (nothing), 2 (a part instance; a catalog item the shell drags in) or 5 (a handle of a
+   selected item); kinds 0, 3 and 4 are the shell's own requests, whose pointer the handler
+   of the action reads. */
+typedef struct ESPickInfo {
+    int32_t kind;
+    int32_t handle;                 /* handle index, -1 none */
+    void*   object;                 /* the RPartInst, or the request's own record */
+    int32_t openFile;               /* open-file index of the instance's file */
+} ESPickInfo;
+
+/* A menu popup opens (action: its SMenuGroup bit), a menu command (detail: the ESMenuItem
+   bit), a mouse action and a key action on the event's view. 1 when the engine is not
+   started, for no event, view -1 or a view without an entry; else the dispatcher's code. */
+ResultCode ESMenuInit(ESEvent* event);
+ResultCode ESMenuSelect(ESEvent* event);
+ResultCode ESMouse(ESEvent* event, ESPickInfo* pick);
+ResultCode ESKey(ESEvent* event);
+
 /* ---- View map ------------------------------------------------------------------------------
    One entry per view window; its slot in the engine record's view map is the view index.
    An entry names its view by open-file index, the document instance's slot in the file's

@@ -28,6 +28,17 @@ ResultCode SEToolbarEnable(uint32_t mask, int32_t enable);
 
 /* The Undo item of the active view's Edit menu names the operation (EUndoOp; 0 none). */
 ResultCode SEEditUndo(int32_t op);
+/* Items of a menu group (SMenuGroup) of the current menu bar: flag 0 enables or checks
+   them, 1 greys or unchecks them. */
+ResultCode SEMenuEnable(int32_t group, uint32_t mask, int32_t flag);
+/* The cursor (SCursorCode: 1 arrow, 9 wait). */
+ResultCode SECursorSet(int32_t code);
+ResultCode SEStatusTextSet(const char* text, int32_t part);
+/* The context popup of the program's menu (0 Part, 1 View) at a point of the view window. */
+ResultCode SEViewPopupDisplay(HWND view, int32_t x, int32_t y, int32_t popup);
+/* The scroll bars and distance slider of a parallel view, from the engine. */
+ResultCode SViewScrollBarReset(HWND view);
+ResultCode SViewDistAdjustReset(HWND view);
 
 /* View windows of engine views and the world window's tree of catalogs. */
 struct EViewMap;

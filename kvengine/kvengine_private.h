@@ -229,6 +229,111 @@ ResultCode ETemplateScan(Engine* engine, int32_t* count, UStr folder);
    with an identifier of its own; nonzero on success. */
 int32_t    EFileNewFromTemplate(Engine* engine, int32_t position, RFile* file);
 
+/* ---- Event dispatch ------------------------------------------------------------------------
+   Every dispatcher first resolves the event's view into the caller's zeroed reference: 1 for
+   no engine or event, view -1 or a view without an entry, else the resolve's code. */
+ResultCode EDispatchBegin(Engine* engine, const ESEvent* event, EViewRef* ref);
+ResultCode EMenuStateSet(Engine* engine, ESEvent* event);
+/* A cancelled dialog (2) gives 0; any other failure sets the arrow cursor. */
+ResultCode EMenuCommand(Engine* engine, ESEvent* event);
+ResultCode EMouseDispatch(Engine* engine, ESEvent* event, ESPickInfo* pick);
+ResultCode EKeyDispatch(Engine* engine, ESEvent* event);
+/* The camera part of the view's record back to what the view was built with, and the camera
+   with it; not repainted. */
+ResultCode EViewReset(EViewRef* ref);
+
+/* What scene editing's selection and drag operations act on: made from the pick of a mouse
+   event (all zero unless the pick found a part or a handle). */
+typedef struct EdDragTarget {
+    RFile*     file;
+    RPartInst* inst;
+    int32_t    handle;              /* -1: the part itself */
+} EdDragTarget;
+
+/* ---- Views that the dispatchers call ------------------------------------------------------ */
+/* The toolbar's enabled buttons from the view's file, the selection, clipboard and undo list. */
+ResultCode EToolbarStateSet(EViewRef* ref);
+/* Invalidates every open view; with reset nonzero also their scroll bars and distance slider. */
+ResultCode ESViewRenderAllOpenViews(int32_t reset);
+
+/* What lies under a viewport point: kind 0 nothing, 1 a clump (the hit leaf; point and normal
+   of the hit polygon in its own coordinates), 2 another object of the renderer. */
+typedef struct EPickResult {
+    int32_t  kind;
+    void*    object;
+    intptr_t word2;
+    intptr_t word3;
+    float    point[3];
+    float    normal[3];
+} EPickResult;
+/* The scene when the pick ran, null when the renderer failed (result left as it was). */
+RScene*    EPickAtPoint(RScene* scene, int32_t x, int32_t y, RCam* camera, EPickResult* result);
+ResultCode EWalkStep(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
+ResultCode EViewScrollEvent(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
+ResultCode EViewAutoScroll(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
+ResultCode EViewDistAdjust(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
+
+/* ---- Scene editing, the editors and the wizard that the dispatchers call ------------------ */
+/* Kind flags ORed over the selected items (0x8000 material, 0x4000 light, 0xA000 3D part) and
+   their count; 0, or 1 for no flags pointer or a list without entries. */
+ResultCode EdSelListItemTypes(uint32_t* flags, uint32_t* count);
+int32_t    EdSelListIsPartType(PartKind kind);     /* 1: every selected item is of the kind */
+struct EdSelListEntry* EdSelListItemByClump(RClump* clump);
+/* The selected instance that owns the clump as its object or a handle (handle -1 for none). */
+ResultCode EdSelHandleFind(RClump* clump, RPartInst** inst, int32_t* handle);
+ResultCode EdSelListBoxesRemove(void);
+ResultCode EdSelListBoxesAdd(void);
+ResultCode EdPartListBoxesRemove(void);
+ResultCode EdPartListBoxesAdd(void);
+ResultCode EdModeLockSync(void);
+LList*     EdDragListGet(void);                    /* null: no drag runs */
+
+ResultCode EdSelCut(void);
+ResultCode EdSelCopy(void);
+ResultCode EdSelDelete(void);
+ResultCode EdClipBoardPaste(int32_t view);
+ResultCode EdSelectAll(EViewRef* ref);
+ResultCode EdSelPropsEdit(ESEvent* event, EViewRef* ref);
+ResultCode EdSelPropertiesShow(ESEvent* event, EViewRef* ref);
+ResultCode EdSelGoTo(ESEvent* event, EViewRef* ref);
+ResultCode EdSelLock(ESEvent* event, EViewRef* ref);
+ResultCode EdSelObjViewsOpen(void);
+ResultCode EdSelCatalogShow(ESEvent* event, EViewRef* ref);
+ResultCode EdFilePropsShow(HWND owner, RFile* file);
+ResultCode EdSceneEdit(ESEvent* event, EViewRef* ref);
+ResultCode EdViewEdit(ESEvent* event, EViewRef* ref, int32_t dialog);
+ResultCode EdSceneInsert(ESEvent* event, EViewRef* ref, int32_t dialog);
+ResultCode EdViewInsert(ESEvent* event, EViewRef* ref, int32_t dialog);
+ResultCode EdReportEdit(EViewRef* ref);
+int32_t    SEdReportWindowIsActive(void);          /* 1 while a report window exists */
+ResultCode EScaleGridEdit(EViewRef* ref);
+
+ResultCode EdPickObject(ESEvent* event, EViewRef* ref, RPartInst** inst, int32_t* handle);
+/* The name of the part under the mouse into the text buffer the pick's object points to. */
+ResultCode EdPickNameGet(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
+ResultCode EdGoToPicked(ESEvent* event, EViewRef* ref, EdDragTarget* target);
+ResultCode EdViewPickSelect(ESEvent* event, EViewRef* ref, EdDragTarget* target);  /* 2: cleared */
+ResultCode EdViewDragBegin(ESEvent* event, EViewRef* ref, EdDragTarget* target);
+ResultCode EdViewDragMove(ESEvent* event, EViewRef* ref, EdDragTarget* target);
+ResultCode EdViewDragEnd(ESEvent* event, EViewRef* ref, EdDragTarget* target);
+ResultCode EdViewDragCancel(ESEvent* event, EViewRef* ref, EdDragTarget* target);
+/* Where the ray through the window point meets the plane through point across normal. */
+ResultCode EdDragPlanePoint(const float* point, const float* normal, RCam* camera, int32_t x, int32_t y,
+                            float* result);
+/* "( x, y, z ) unit" of a position in metres, in the view's display unit, cut to size. */
+ResultCode EdPositionTextFormat(EViewRef* ref, float x, float y, float z, char* text, size_t size);
+
+ResultCode EdKeyCameraWalk(ESEvent* event, EViewRef* ref);
+ResultCode EdKeyCameraPan(ESEvent* event, EViewRef* ref);
+ResultCode EdKeyCameraTurn(ESEvent* event, EViewRef* ref);
+ResultCode EdKeySelMove(ESEvent* event, EViewRef* ref);
+ResultCode EdKeySelRotate(ESEvent* event, EViewRef* ref);
+/* Turns the ghosts of the running drag: by angle with travel -1, else by the pointed mouse
+   travel / 2. */
+ResultCode EdDragRotate(const int32_t* travel, float angle);
+ResultCode EdSelRotate(float angle);
+ResultCode EdDragFaceCycle(void);
+
 #ifdef __cplusplus
 }
 extern EScreenDepthFn gEScreenDepthGet;

@@ -113,3 +113,289 @@ extern "C" RClump* EBBoxCalculateLocal(RClump*, void*)
 {
     return nullptr;
 }
+
+// ---- What the event dispatch calls -------------------------------------------------------
+
+// The views: the toolbar state and repainting every view (reached through menu commands),
+// picking, walking and the scroll bars of parallel views.
+extern "C" ResultCode EToolbarStateSet(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode ESViewRenderAllOpenViews(int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" RScene* EPickAtPoint(RScene*, int32_t, int32_t, RCam*, EPickResult*)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EWalkStep(ESEvent*, EViewRef*, ESPickInfo*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EViewScrollEvent(ESEvent*, EViewRef*, ESPickInfo*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EViewAutoScroll(ESEvent*, EViewRef*, ESPickInfo*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EViewDistAdjust(ESEvent*, EViewRef*, ESPickInfo*)
+{
+    return RC_FAIL;
+}
+
+// Scene editing's queries of the selection, the drag and the boxes. Nothing can be selected
+// or dragged yet, so there are no boxes to take out and no lock flags to follow.
+extern "C" ResultCode EdSelListItemTypes(uint32_t* flags, uint32_t* count)
+{
+    if (!flags)
+        return RC_FAIL;
+    *flags = 0;
+    if (count)
+        *count = 0;
+    return RC_OK;
+}
+
+extern "C" int32_t EdSelListIsPartType(PartKind)
+{
+    return 0;
+}
+
+extern "C" struct EdSelListEntry* EdSelListItemByClump(RClump*)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EdSelHandleFind(RClump*, RPartInst**, int32_t*)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdSelListBoxesRemove(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdSelListBoxesAdd(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdPartListBoxesRemove(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdPartListBoxesAdd(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdModeLockSync(void)
+{
+    return RC_OK;
+}
+
+extern "C" LList* EdDragListGet(void)
+{
+    return nullptr;
+}
+
+// No report window can exist yet.
+extern "C" int32_t SEdReportWindowIsActive(void)
+{
+    return 0;
+}
+
+// Commands of the Edit, View, Insert and Tools menus: selection commands, the property
+// editors, the Scene and View editors, inserting scenes and views, the report, Scale & Grid.
+extern "C" ResultCode EdSelCut(void)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelCopy(void)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelDelete(void)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdClipBoardPaste(int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelectAll(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelPropsEdit(ESEvent*, EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelPropertiesShow(ESEvent*, EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelGoTo(ESEvent*, EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelLock(ESEvent*, EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelObjViewsOpen(void)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelCatalogShow(ESEvent*, EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdFilePropsShow(HWND, RFile*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdViewEdit(ESEvent*, EViewRef*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdReportEdit(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EScaleGridEdit(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// Scene editing's mouse and key handlers: picking, selecting, dragging, Go To, the position
+// text, camera and selection keys.
+extern "C" ResultCode EdPickObject(ESEvent*, EViewRef*, RPartInst**, int32_t*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdPickNameGet(ESEvent*, EViewRef*, ESPickInfo*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdGoToPicked(ESEvent*, EViewRef*, EdDragTarget*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdViewPickSelect(ESEvent*, EViewRef*, EdDragTarget*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdViewDragBegin(ESEvent*, EViewRef*, EdDragTarget*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdViewDragMove(ESEvent*, EViewRef*, EdDragTarget*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdViewDragEnd(ESEvent*, EViewRef*, EdDragTarget*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdViewDragCancel(ESEvent*, EViewRef*, EdDragTarget*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragPlanePoint(const float*, const float*, RCam*, int32_t, int32_t, float*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdPositionTextFormat(EViewRef*, float, float, float, char*, size_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdKeyCameraWalk(ESEvent*, EViewRef*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdKeyCameraPan(ESEvent*, EViewRef*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdKeyCameraTurn(ESEvent*, EViewRef*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdKeySelMove(ESEvent*, EViewRef*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdKeySelRotate(ESEvent*, EViewRef*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragRotate(const int32_t*, float)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdSelRotate(float)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragFaceCycle(void)
+{
+    return RC_FAIL;
+}

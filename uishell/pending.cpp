@@ -52,6 +52,38 @@ extern "C" ResultCode SEEditUndo(int32_t)
     return RC_FAIL;
 }
 
+// Menu states, cursors, the status text, context popups and the scroll bars of parallel
+// views, which the engine's event dispatch calls.
+extern "C" ResultCode SEMenuEnable(int32_t, uint32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SECursorSet(int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEStatusTextSet(const char*, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEViewPopupDisplay(HWND, int32_t, int32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewScrollBarReset(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SViewDistAdjustReset(HWND)
+{
+    return RC_FAIL;
+}
+
 // View windows and the world window's tree. Opening a view's window is reached through
 // opening a file; no view window can exist yet to activate, report or close.
 extern "C" ResultCode SEWindowViewShow(int32_t, EViewMap*)

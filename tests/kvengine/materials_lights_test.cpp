@@ -6,6 +6,7 @@
 #include <vector>
 #include "../../kvengine/core/scenebuild.h"
 #include "render_calls.h"
+#include "editseams.h"
 #include "scene_kit.h"
 
 namespace {
@@ -344,16 +345,6 @@ TEST_F(Builders, MarkerOfAZeroDirectionPointsAlongMinusOnes)
     EXPECT_EQ(ELightMarkerTransform(nullptr, &record), RC_FAIL);
 }
 
-namespace {
-RPartInst* gSelected = nullptr;
-}
-
-extern "C" struct EdSelListEntry* __real_EdSelListItem(RPartInst* inst);
-extern "C" struct EdSelListEntry* __wrap_EdSelListItem(RPartInst* inst)
-{
-    static int entry;
-    return inst && inst == gSelected ? reinterpret_cast<EdSelListEntry*>(&entry) : __real_EdSelListItem(inst);
-}
 
 TEST_F(Builders, ShowingMarkersLeavesSelectedAndDeletedLightsAlone)
 {
@@ -368,7 +359,10 @@ TEST_F(Builders, ShowingMarkersLeavesSelectedAndDeletedLightsAlone)
     }
     RPartInst* markerless = kit.Part(PART_LIGHT, scene, record);
     lights[1]->state = PARTSTATE_DELETED;
-    gSelected = lights[2];
+    gEditSeams.selListItem = [selected = lights[2]](RPartInst* inst) {
+        static int entry;
+        return inst == selected ? reinterpret_cast<EdSelListEntry*>(&entry) : nullptr;
+    };
     auto shown = [](RPartInst* l) {
         // A hidden clump is never picked: a pick straight at it tells whether it shows.
         RClump* m = SceneKit::Render<RLightRender>(l)->marker;
@@ -401,5 +395,5 @@ TEST_F(Builders, ShowingMarkersLeavesSelectedAndDeletedLightsAlone)
     EXPECT_EQ(SceneKit::Props<EPropScene>(scene)->flags & 0x04, 0u);
     EXPECT_EQ(SceneKit::Render<RLightRender>(markerless)->marker, nullptr);
     EXPECT_EQ(ESceneLightMarkersShow(nullptr, 1), RC_FAIL);
-    gSelected = nullptr;
+    gEditSeams = EditSeams{};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 #include "kvengine_private.h"
 #include "../shared/fakeshell.h"
+#include "editseams.h"
 
 namespace {
 
@@ -40,13 +41,18 @@ std::string PositionX(RPartInst* inst, const void* record)
     return text;
 }
 
-} // namespace
-
-extern "C" ResultCode __wrap_EdSelListClear(EViewRef* ref)
+ResultCode SelListClear(EViewRef* ref)
 {
     return Record("clear " + N(ref->file) + " " + N(ref->document) + " " + N(ref->scene) + " " +
                   N(ref->view) + " " + N(ref->window) + " " + N(ref->viewport));
 }
+
+ResultCode SelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file)
+{
+    return Record("select " + N(inst) + " " + N(scene) + " " + N(view) + " " + N(file));
+}
+
+} // namespace
 
 extern "C" ResultCode __wrap_EdInstRenderRemove(RFile* file, RPartInst* parent, RPartInst* inst, int32_t flag)
 {
@@ -61,11 +67,6 @@ extern "C" ResultCode __wrap_EdInstRenderRestore(RFile* file, RPartInst* scene, 
 extern "C" ResultCode __wrap_EdSelListRemove(RPartInst* inst)
 {
     return Record("deselect " + N(inst));
-}
-
-extern "C" ResultCode __wrap_EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file)
-{
-    return Record("select " + N(inst) + " " + N(scene) + " " + N(view) + " " + N(file));
 }
 
 extern "C" ResultCode __wrap_EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
@@ -106,10 +107,13 @@ protected:
         light.kind = PART_LIGHT;
         material.kind = PART_MATERIAL;
         ASSERT_EQ(EUndoListNew(&scene.undo), RC_OK);
+        gEditSeams.selListClear = SelListClear;
+        gEditSeams.selListAdd = SelListAdd;
     }
 
     void TearDown() override
     {
+        gEditSeams = EditSeams{};
         EXPECT_EQ(EUndoListDel(scene.undo), RC_OK);
     }
 

@@ -218,3 +218,39 @@ extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile* file)
     gFakeShell.viewersClosed.push_back(file);
     return RC_OK;
 }
+
+extern "C" ResultCode SEMenuEnable(int32_t group, uint32_t mask, int32_t flag)
+{
+    gFakeShell.menus.emplace_back(group, mask, flag);
+    return RC_OK;
+}
+
+extern "C" ResultCode SECursorSet(int32_t code)
+{
+    gFakeShell.cursors.push_back(code);
+    return RC_OK;
+}
+
+extern "C" ResultCode SEStatusTextSet(const char* text, int32_t part)
+{
+    gFakeShell.statusTexts.emplace_back(text ? text : "(null)", part);
+    return RC_OK;
+}
+
+extern "C" ResultCode SEViewPopupDisplay(HWND view, int32_t x, int32_t y, int32_t popup)
+{
+    gFakeShell.popups.emplace_back(view, x, y, popup);
+    return RC_OK;
+}
+
+extern "C" ResultCode SViewScrollBarReset(HWND view)
+{
+    gFakeShell.scrollBarResets.push_back(view);
+    return RC_OK;
+}
+
+extern "C" ResultCode SViewDistAdjustReset(HWND view)
+{
+    gFakeShell.distAdjustResets.push_back(view);
+    return RC_OK;
+}

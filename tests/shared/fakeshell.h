@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <windows.h>
@@ -38,6 +39,16 @@ struct FakeShell {
     int32_t worldAdds = 0;
     int32_t worldDels = 0;
     ResultCode worldAddResult = RC_OK;                           // other than 0: refused
+
+    // What the engine's event dispatch sets: menu items (group, mask, flag), cursors, status
+    // texts (text, part), context popups (window, x, y, popup) and the windows whose scroll
+    // bars and distance slider were refreshed, all in call order.
+    std::vector<std::tuple<int32_t, uint32_t, int32_t>> menus;
+    std::vector<int32_t> cursors;
+    std::vector<std::pair<std::string, int32_t>> statusTexts;
+    std::vector<std::tuple<HWND, int32_t, int32_t, int32_t>> popups;
+    std::vector<HWND> scrollBarResets;
+    std::vector<HWND> distAdjustResets;
 };
 
 extern FakeShell gFakeShell;

@@ -1,0 +1,14 @@
+// Calls into scene editing that the tests of more than one area redirect. Each has its one
+// redirect in editseams.cpp, which hands the call to the hook the running test installed,
+// or to the engine's own function when there is none. A test clears its hooks when it ends.
+#pragma once
+#include <functional>
+#include "kvengine_private.h"
+
+struct EditSeams {
+    std::function<ResultCode(EViewRef*)> selListClear;
+    std::function<ResultCode(RPartInst*, RPartInst*, RPartInst*, RFile*)> selListAdd;
+    std::function<EdSelListEntry*(RPartInst*)> selListItem;
+};
+
+extern EditSeams gEditSeams;
