@@ -723,6 +723,64 @@ RClump* ForAllClumpsInHierarchyPtr(RClump* clump, void* record);
    the first failure is returned. 1 when the engine is not started. */
 ResultCode ESBrightnessUpdate(void);
 
+/* ---- Views -------------------------------------------------------------------------------
+/* A scroll bar or distance slider action: control 0x4001 horizontal, 0x4002 vertical, 0x4004
+   slider; code 1 line up, 2 line down, 3 page up, 4 page down, 5 thumb position, 6 track. */
+typedef struct SScrollEventInfo {
+    int32_t     control;
+    int32_t     code;
+    SCROLLINFO* info;
+} SScrollEventInfo;
+
+/* Showing, painting and closing: the view index names the view everywhere. */
+ResultCode ESWindowViewShow(int32_t view);
+ResultCode ESViewRender(int32_t view);            /* from the view's WM_PAINT */
+ResultCode ESViewRenderAllOpenViews(int32_t refresh);
+ResultCode ESViewClose(int32_t view);             /* the view-map entry stays */
+int32_t    ESViewIsLast(int32_t view);            /* 1: no other open view of its file */
+int32_t    ESViewIsParallel(int32_t view);
+ResultCode ESViewSizeSet(int32_t view, const RECT* rect);
+ResultCode ESViewSizeGet(int32_t view, void* out);   /* always 1 */
+
+/* Lens (millimetres) and zoom (percent) of a view; both go through the view record. */
+ResultCode ESViewLensGet(int32_t view, float* lens);
+ResultCode ESViewZoomGet(int32_t view, float* zoom);
+ResultCode ESViewZoom(int32_t view, float value);
+ResultCode ESViewZoomWindowSize(int32_t view, float* zoom, int32_t unused);
+
+/* Camera tools (radians; plane and axis codes 1 Top, 2 Side, 4 Front) and turning the
+   selection (degrees). */
+ResultCode ESToolsCameraMove(int32_t view, int32_t plane, float angle, float distance);
+ResultCode ESToolsCameraRotate(int32_t view, int32_t axis, float angle);
+ResultCode ESViewStepsizeGet(int32_t view, float* metres);
+ResultCode ESViewRotate(int32_t view, float degrees);
+ResultCode ESViewObjReset(int32_t view);
+
+/* Light markers (view -1: every view), grid, toolbar buttons and the view combo. */
+ResultCode ESViewShowLights(int32_t view, int32_t on);
+ResultCode ESViewShowGrid(int32_t view, int32_t on);
+int32_t    ESViewGridStateGet(int32_t view);      /* 2 shown, else 0 */
+ResultCode ESViewToolBarReset(int32_t view);
+ResultCode ESToolBarViewComboReset(int32_t view, HWND combo);
+
+/* Scroll bar (control 0x4001 or 0x4002) and distance slider settings of a parallel view. */
+ResultCode ESViewScrollBarReset(int32_t view, SCROLLINFO* info, int32_t control);
+ResultCode ESViewDistAdjustReset(int32_t view, SCROLLINFO* info);
+
+/* The turntable step (2 degrees about the vertical) and the scene stubs, which answer 0. */
+ResultCode ESSceneCycle(int32_t view, int32_t unused);
+ResultCode ESSceneLoopStart(int32_t view);
+ResultCode ESSceneLoopStop(int32_t view);
+ResultCode ESSceneClose(int32_t view);
+ResultCode ESSceneRender(int32_t view);
+ResultCode ESDocClose(int32_t view);
+
+/* A cursor model one unit in front of a view's camera. */
+ResultCode EDisplayWalkThruCursor(ESEvent* event, RClump* clump);
+ResultCode ERefreshWalkThruCursor(RCam* camera, RClump* clump);
+ResultCode EDestroyWalkThruCursor(RClump* clump);
+ResultCode ECreateWalkThruCursor(ESEvent* event, RClump** clump);
+
 #ifdef __cplusplus
 }
 #endif

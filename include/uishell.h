@@ -48,6 +48,39 @@ ResultCode SEWindowActivate(HWND window);
 ResultCode SEWindowActiveViewGet(int32_t* view, HWND* window);
 /* Brings the view to the front, opening its window (bound to the entry) when needed. */
 ResultCode SEWindowViewShow(int32_t view, struct EViewMap* entry);
+/* A new window for an engine view (bound to its entry); the question whether to replace the
+   active view (answer 1 Yes, 0 No); closing one view's window and showing another. */
+ResultCode SEWindowNew(int32_t view, FileKind kind);
+ResultCode SEWindowReplaceViewQuery(int32_t view, int32_t maximum, int32_t* answer);
+ResultCode SEWindowReplaceView(int32_t oldView, struct EViewMap* oldEntry, int32_t newView,
+                               struct EViewMap* newEntry);
+/* Toolbar buttons of the mask set checked (1), unchecked (2) or indeterminate (3). */
+ResultCode SEToolbarStateSet(uint32_t mask, int32_t state);
+/* The distance slider's tip text. */
+ResultCode SEViewDistAdjustTipTextSet(const char* text);
+
+/* The shell's record of a view window, in its window word at offset 0. */
+typedef struct SCameraState {
+    uint32_t mode;                      /* 1 Top, 2 Side, 4 Front */
+    float    topAngle;
+    float    sideAngle;
+    float    frontAngle;
+    uint32_t enabled;
+} SCameraState;
+
+typedef struct SView {
+    int32_t      view;                  /* engine view index, -1 until bound */
+    HMENU        menu;
+    void*        path;                  /* the camera path playing in it */
+    int32_t      circling;
+    uint32_t     circleDivisor;
+    void*        menuGroups;
+    HWND         viewport;
+    HWND         vScroll;               /* parallel views only */
+    HWND         hScroll;
+    HWND         distance;
+    SCameraState camera;
+} SView;
 ResultCode SEWorldAdd(WorldTreeNode* node);
 ResultCode SEWorldDel(WorldTreeNode* node);
 

@@ -253,8 +253,6 @@ typedef struct EdDragTarget {
 /* ---- Views that the dispatchers call ------------------------------------------------------ */
 /* The toolbar's enabled buttons from the view's file, the selection, clipboard and undo list. */
 ResultCode EToolbarStateSet(EViewRef* ref);
-/* Invalidates every open view; with reset nonzero also their scroll bars and distance slider. */
-ResultCode ESViewRenderAllOpenViews(int32_t reset);
 
 /* What lies under a viewport point: kind 0 nothing, 1 a clump (the hit leaf; point and normal
    of the hit polygon in its own coordinates), 2 another object of the renderer. */
@@ -268,10 +266,42 @@ typedef struct EPickResult {
 } EPickResult;
 /* The scene when the pick ran, null when the renderer failed (result left as it was). */
 RScene*    EPickAtPoint(RScene* scene, int32_t x, int32_t y, RCam* camera, EPickResult* result);
+
+/* ---- Views --------------------------------------------------------------------------------
+   A view index resolved (1 when the engine is not started or the index has no entry), and the
+   camera and renderer scene of a resolved view (null when not built). */
+ResultCode EViewGet(int32_t view, EViewRef* ref, EViewMap** entry);
+RCam*      EViewCamera(const EViewRef* ref);
+RScene*    EViewScene(const EViewRef* ref);
+
+/* The three draw sequences of a camera: the whole viewport (into dc when given), one invalid
+   rectangle shown on dc, or a new bitmap of the top-left width x height ((HBITMAP)-2 none). */
+ResultCode ECameraRender(RCam* camera, RScene* scene, HWND window, HDC dc);
+ResultCode ECameraRenderRect(RCam* camera, RScene* scene, int32_t x, int32_t y, int32_t width, int32_t height,
+                             HWND window, HDC dc);
+HBITMAP    ECameraRenderBitmap(RCam* camera, RScene* scene, int32_t width, int32_t height, HWND window);
+
+/* A box's extents along the camera's right, up and viewing axes from its position, each
+   within -10000..10000. */
+ResultCode EViewExtentsGet(EViewRef* ref, const float box[6], float min[3], float max[3]);
+/* The view's name with its type into a view combo; a new work string, or null. */
+UStr       EViewTypeNameGet(int32_t code);
+
+/* Mouse actions of a view: a walk or pan step (pick kind 3), a scroll bar action and a
+   distance slider action (pick kind 4), an auto-scroll step (the event's x and y are the
+   widths of the edge bands). */
 ResultCode EWalkStep(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
 ResultCode EViewScrollEvent(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
 ResultCode EViewAutoScroll(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
 ResultCode EViewDistAdjust(ESEvent* event, EViewRef* ref, ESPickInfo* pick);
+/* A one-pixel line straight on the window: 0, or 1 when it could not be drawn. */
+ResultCode EViewRubberLineDraw(HWND window, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF colour);
+/* Scroll positions and camera offsets from camera-axis extents (control 0x4002 vertical). */
+ResultCode EScrollPosFromExtents(const float min[3], const float max[3], int32_t control, SCROLLINFO* info);
+ResultCode EScrollOffsetFromPos(const float min[3], const float max[3], int32_t control, SCROLLINFO* info,
+                                float* offset);
+/* The first 3D part definition of the file whose short name is name (ignoring case). */
+RPartDef*  EFilePartDefFind(RFile* file, const char* name);
 
 /* ---- Scene editing, the editors and the wizard that the dispatchers call ------------------ */
 /* Kind flags ORed over the selected items (0x8000 material, 0x4000 light, 0xA000 3D part) and
@@ -333,6 +363,33 @@ ResultCode EdKeySelRotate(ESEvent* event, EViewRef* ref);
 ResultCode EdDragRotate(const int32_t* travel, float angle);
 ResultCode EdSelRotate(float angle);
 ResultCode EdDragFaceCycle(void);
+
+/* ---- Editor records and the view and scene writers ---------------------------------------- */
+typedef struct EdPropEdit {
+    PartKind  kind;                 /* 16 view, 14 scene, ... */
+    int32_t   count;                /* selected items edited */
+    UStr      name;
+    UStr      info;
+    UStr      textureName;
+    EViewRef* view;                 /* the caller's, shared */
+    uint32_t  differs;
+    uint32_t  changed;              /* the fields to write */
+    int32_t   mode;
+    void*     record;               /* the working record, owned */
+    void*     last;
+} EdPropEdit;
+
+/* The camera's position, target (position + viewing direction) and up into the view record. */
+ResultCode EdViewCameraStore(EViewRef* ref);
+/* Writes the changed fields of a view record edit to the view (refresh: the interface too). */
+ResultCode EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_t refresh);
+ResultCode EdViewPropsStore(EViewRef* ref);
+ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask);
+
+/* ---- Scene editing that the views call ----------------------------------------------------- */
+ResultCode EdSelRotationReset(void);
+ResultCode EdModeToolbarSet(EditModeFlags flags);
+float      EVectorLength(const float v[3]);
 
 #ifdef __cplusplus
 }

@@ -116,43 +116,6 @@ extern "C" RClump* EBBoxCalculateLocal(RClump*, void*)
 
 // ---- What the event dispatch calls -------------------------------------------------------
 
-// The views: the toolbar state and repainting every view (reached through menu commands),
-// picking, walking and the scroll bars of parallel views.
-extern "C" ResultCode EToolbarStateSet(EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode ESViewRenderAllOpenViews(int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" RScene* EPickAtPoint(RScene*, int32_t, int32_t, RCam*, EPickResult*)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode EWalkStep(ESEvent*, EViewRef*, ESPickInfo*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EViewScrollEvent(ESEvent*, EViewRef*, ESPickInfo*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EViewAutoScroll(ESEvent*, EViewRef*, ESPickInfo*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EViewDistAdjust(ESEvent*, EViewRef*, ESPickInfo*)
-{
-    return RC_FAIL;
-}
-
 // Scene editing's queries of the selection, the drag and the boxes. Nothing can be selected
 // or dragged yet, so there are no boxes to take out and no lock flags to follow.
 extern "C" ResultCode EdSelListItemTypes(uint32_t* flags, uint32_t* count)
@@ -396,6 +359,35 @@ extern "C" ResultCode EdSelRotate(float)
 }
 
 extern "C" ResultCode EdDragFaceCycle(void)
+{
+    return RC_FAIL;
+}
+
+// The view record writers and the selection's reset, which the views' commands call. Storing
+// records is not built: a zoom, a fit, the stored Show Lights and Show Grid flags and a
+// keep-camera store report it.
+extern "C" ResultCode EdViewApply(EViewRef*, EdPropEdit*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdViewPropsStore(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdScenePropsStore(EViewRef*, uint32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdSelRotationReset(void)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// The edit-mode buttons of the toolbar.
+extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
 {
     return RC_FAIL;
 }

@@ -91,6 +91,33 @@ extern "C" ResultCode SEWindowViewShow(int32_t, EViewMap*)
     return RC_NOT_IMPLEMENTED;
 }
 
+// The engine's views: making and replacing their windows, the toolbar's button states and the
+// distance tip. No view window can be made yet.
+extern "C" ResultCode SEWindowNew(int32_t, FileKind)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SEWindowReplaceViewQuery(int32_t, int32_t, int32_t*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SEWindowReplaceView(int32_t, EViewMap*, int32_t, EViewMap*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode SEToolbarStateSet(uint32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEViewDistAdjustTipTextSet(const char*)
+{
+    return RC_OK;
+}
+
 extern "C" ResultCode SEWindowActivate(HWND)
 {
     return RC_NOT_IMPLEMENTED;

@@ -221,7 +221,7 @@ extern "C" ResultCode __wrap_EdModeGet(EditModeFlags* flags)
 }
 
 extern "C" LList* __real_EdSelListGet(void);
-extern "C" LList* __wrap_EdSelListGet(void)
+static LList* SeamSelListGet(void)
 {
     if (!gSeam.on)
         return __real_EdSelListGet();
@@ -361,6 +361,7 @@ protected:
         gSeam = Seam{};
         gSeam.on = true;
         gSeam.armed["EToolbarStateSet"] = RC_OK;
+        gEditSeams.selListGet = SeamSelListGet;
     }
 
     void TearDown() override
@@ -1144,11 +1145,13 @@ protected:
         gSeam = Seam{};
         gSeam.on = true;
         gSeam.armed["EToolbarStateSet"] = RC_OK;
+        gEditSeams.selListGet = SeamSelListGet;
     }
 
     void TearDown() override
     {
         gSeam = Seam{};
+        gEditSeams = EditSeams{};
         EngineTest::TearDown();
     }
 

@@ -21,3 +21,9 @@ extern "C" EdSelListEntry* __wrap_EdSelListItem(RPartInst* inst)
 {
     return gEditSeams.selListItem ? gEditSeams.selListItem(inst) : __real_EdSelListItem(inst);
 }
+
+extern "C" LList* __real_EdSelListGet(void);
+extern "C" LList* __wrap_EdSelListGet(void)
+{
+    return gEditSeams.selListGet ? gEditSeams.selListGet() : __real_EdSelListGet();
+}

@@ -9,6 +9,7 @@ struct EditSeams {
     std::function<ResultCode(EViewRef*)> selListClear;
     std::function<ResultCode(RPartInst*, RPartInst*, RPartInst*, RFile*)> selListAdd;
     std::function<EdSelListEntry*(RPartInst*)> selListItem;
+    std::function<LList*()> selListGet;
 };
 
 extern EditSeams gEditSeams;

@@ -2,6 +2,7 @@
 #include "kvengine.h"
 #include "uishell.h"
 #include "worldwin.h"
+#include <stdlib.h>
 
 FakeShell gFakeShell;
 
@@ -17,12 +18,27 @@ int32_t gWindows = 0;
 
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // View windows are counted, not their viewports.
-    if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) {
-        if (message == WM_NCCREATE)
-            ++gWindows;
-        else if (message == WM_NCDESTROY)
-            --gWindows;
+    if (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) {
+        // A bound viewport paints through the engine; what the engine refuses is left as it is.
+        LONG_PTR bound = GetWindowLongPtrA(window, GWLP_USERDATA);
+        if (message == WM_PAINT && bound) {
+            if (ESViewRender(static_cast<int32_t>(bound - 1)) != RC_OK)
+                ValidateRect(window, nullptr);
+            return 0;
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    // View windows are counted, not their viewports, and carry the shell's record.
+    if (message == WM_NCCREATE) {
+        ++gWindows;
+        SView* record = static_cast<SView*>(calloc(1, sizeof(SView)));
+        if (record)
+            record->view = -1;
+        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(record));
+    } else if (message == WM_NCDESTROY) {
+        --gWindows;
+        free(reinterpret_cast<SView*>(GetWindowLongPtrA(window, 0)));
+        SetWindowLongPtrA(window, 0, 0);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -34,6 +50,7 @@ bool ViewWindowNew(HWND* window, HWND* viewport)
     if (!registered) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = ViewProc;
+        wc.cbWndExtra = sizeof(LONG_PTR);
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = kViewClass;
         registered = RegisterClassA(&wc);
@@ -136,14 +153,68 @@ extern "C" ResultCode SEWindowViewShow(int32_t view, EViewMap* entry)
         return RC_OK;
     }
     HWND window = nullptr, viewport = nullptr;
-    if (!ViewWindowNew(&window, &viewport))
+    if (!FakeShellViewWindowNew(view, &window, &viewport))
         return RC_FAIL;
-    ResultCode rc = ESViewMapWndSet(window, viewport, view);
-    if (rc != RC_OK) {
-        DestroyWindow(window);
-        return rc;
-    }
     gFakeShell.active = window;
+    return RC_OK;
+}
+
+bool FakeShellViewWindowNew(int32_t view, HWND* window, HWND* viewport)
+{
+    if (!ViewWindowNew(window, viewport))
+        return false;
+    if (ESViewMapWndSet(*window, *viewport, view) != RC_OK) {
+        DestroyWindow(*window);
+        return false;
+    }
+    SetWindowLongPtrA(*viewport, GWLP_USERDATA, static_cast<LONG_PTR>(view) + 1);
+    if (SView* record = FakeShellViewRecord(*window)) {
+        record->view = view;
+        record->viewport = *viewport;
+    }
+    return true;
+}
+
+SView* FakeShellViewRecord(HWND window)
+{
+    return window ? reinterpret_cast<SView*>(GetWindowLongPtrA(window, 0)) : nullptr;
+}
+
+extern "C" ResultCode SEWindowNew(int32_t view, FileKind)
+{
+    gFakeShell.windowsNew.push_back(view);
+    if (gFakeShell.windowNewResult != RC_OK)
+        return gFakeShell.windowNewResult;
+    HWND window = nullptr, viewport = nullptr;
+    if (!FakeShellViewWindowNew(view, &window, &viewport))
+        return RC_FAIL;
+    gFakeShell.active = window;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEWindowReplaceViewQuery(int32_t view, int32_t maximum, int32_t* answer)
+{
+    gFakeShell.replaceQueries.emplace_back(view, maximum);
+    *answer = gFakeShell.replaceAnswer;
+    return RC_OK;
+}
+
+extern "C" ResultCode SEWindowReplaceView(int32_t oldView, EViewMap*, int32_t newView, EViewMap* newEntry)
+{
+    gFakeShell.replaced.emplace_back(oldView, newView);
+    ResultCode rc = SEWindowClose(oldView);
+    return rc != RC_OK ? rc : SEWindowViewShow(newView, newEntry);
+}
+
+extern "C" ResultCode SEToolbarStateSet(uint32_t mask, int32_t state)
+{
+    gFakeShell.toolbarStates.emplace_back(mask, state);
+    return gFakeShell.toolbarStateResult;
+}
+
+extern "C" ResultCode SEViewDistAdjustTipTextSet(const char* text)
+{
+    gFakeShell.tips.push_back(text ? text : "");
     return RC_OK;
 }
 

@@ -34,6 +34,18 @@ struct FakeShell {
     ResultCode showResult = RC_OK;                               // a show other than 0 makes nothing
     int32_t showFailAt = -1;                                     // that show (from 0) answers 1
     HWND active = nullptr;
+    // Windows made at the engine's request, the replace question (answered with replaceAnswer)
+    // and replacements (old view, new view).
+    std::vector<int32_t> windowsNew;
+    ResultCode windowNewResult = RC_OK;
+    std::vector<std::pair<int32_t, int32_t>> replaceQueries;     // view, maximum
+    int32_t replaceAnswer = 0;
+    std::vector<std::pair<int32_t, int32_t>> replaced;
+
+    // Toolbar button states (mask, state) and distance tips.
+    std::vector<std::pair<uint32_t, int32_t>> toolbarStates;
+    ResultCode toolbarStateResult = RC_OK;
+    std::vector<std::string> tips;
 
     // The world window's tree: catalogs' file nodes under a root of the fake's own.
     int32_t worldAdds = 0;
@@ -58,3 +70,9 @@ std::vector<std::string> FakeShellReportsTake();
 
 // The view windows that exist now.
 int32_t FakeShellWindowCount();
+
+// A view window of 640 x 480 client pixels with a viewport child filling it, both bound to the
+// view; the viewport paints through the engine. The window's shell record (SView) is the
+// fake's; a test may put scroll bars into it.
+bool FakeShellViewWindowNew(int32_t view, HWND* window, HWND* viewport);
+struct SView* FakeShellViewRecord(HWND window);
