@@ -5,12 +5,6 @@
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
 
-// Saving files, which the start-up files use.
-extern "C" ResultCode EFileSave(RFile*, UStr, int32_t*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
 extern "C" UStr EdFileSummaryNameGet(RFile*)
 {
     return nullptr;
@@ -398,4 +392,51 @@ extern "C" ResultCode EdSelRotate(float)
 extern "C" ResultCode EdDragFaceCycle(void)
 {
     return RC_FAIL;
+}
+
+// Saving and Save As. Views: storing a view's camera into its record, and rendering a camera
+// off-screen (its result is never read). Property writers: writing a view record as
+// initialisers. Until they are built, a save that must keep a camera answers "not
+// implemented".
+extern "C" ResultCode EdViewCameraStore(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdViewPropsStore(EViewRef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode ECameraRender(RCam*, RScene*, HWND, HDC)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// Handles of the selection, taken out of the scene for an export: none can exist yet.
+extern "C" ResultCode EdSelListHandlesRemove(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdSelListHandlesAdd(void)
+{
+    return RC_OK;
+}
+
+// Deleting a catalog item: marking and settling the users of its definition in other files,
+// and the Properties dialog of an item.
+extern "C" ResultCode EdDeletedDefUsersMark(RFile*, LHTable*, RPartDef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdDeletedDefUsersSettle(RFile*, LHTable*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdObjPropsShow(HWND, RPartInst*)
+{
+    return RC_NOT_IMPLEMENTED;
 }
