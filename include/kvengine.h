@@ -723,7 +723,7 @@ RClump* ForAllClumpsInHierarchyPtr(RClump* clump, void* record);
    the first failure is returned. 1 when the engine is not started. */
 ResultCode ESBrightnessUpdate(void);
 
-/* ---- Views -------------------------------------------------------------------------------
+/* ---- Views ---------------------------------------------------------------------------- */
 /* A scroll bar or distance slider action: control 0x4001 horizontal, 0x4002 vertical, 0x4004
    slider; code 1 line up, 2 line down, 3 page up, 4 page down, 5 thumb position, 6 track. */
 typedef struct SScrollEventInfo {
@@ -780,6 +780,41 @@ ResultCode EDisplayWalkThruCursor(ESEvent* event, RClump* clump);
 ResultCode ERefreshWalkThruCursor(RCam* camera, RClump* clump);
 ResultCode EDestroyWalkThruCursor(RClump* clump);
 ResultCode ECreateWalkThruCursor(ESEvent* event, RClump** clump);
+/* ---- Saving and Save As ------------------------------------------------------------------
+   The native save of the file of a view (the cameras of its keep-camera views stored first),
+   and Save As by the type's code: natively as project (1) or template (4), or an export of the
+   view's scene (64 VRML 1.0, 128 VRML 2.0, 256 HTML page, 512 JPEG, 1024 BMP). Every file is
+   written beside its target and replaces it only when complete. */
+ResultCode ESSceneSave(int32_t view);
+ResultCode ESSceneSaveAs(int32_t view, UStr path, FileSaveType* type);
+/* Stores the camera of every view of the open file whose record keeps its camera. */
+ResultCode EFileViewCamerasStore(int32_t openFileIndex);
+/* Recompiles the scene definitions and relinks them in every open file. */
+ResultCode EdRelinkAllOpenFiles(RPartDef** scenes, int32_t count);
+
+/* One selected light or 3D part; the selection is an LList of these, newest at the end, that
+   exists only while something is selected. The exporters read it. */
+typedef struct EdSelListEntry {
+    RPartInst* inst;
+    RPartInst* scene;
+    RPartInst* view;
+    RFile*     file;                /* of the document that holds the instance */
+    RClump*    box;                 /* selection box, or null */
+    LList*     handles;             /* EdHandle*, or null */
+    int32_t    reserved;            /* 0 */
+} EdSelListEntry;
+
+/* ---- Object commands of the world window, and lookups -------------------------------------
+   Deleting a catalog item removes its definition from the catalog for good (saving it at once)
+   and cleans every other open file; the window is not used. */
+ResultCode ESObjDelete(RPartInst* inst, int32_t openFileIndex, HWND window);
+/* The Properties dialog of an item or of a file (by the index when none is given); a cancel
+   gives 0. */
+ResultCode ESObjPropNew(RPartInst* inst, int32_t openFileIndex, HWND window);
+ResultCode ESObjFilePropNew(RFile* file, int32_t openFileIndex, HWND window);
+/* A light or a 3D part into the emptied clipboard; anything else leaves it alone (0). */
+ResultCode ESObjCopy(RPartInst* inst, int32_t openFileIndex);
+ResultCode ESPartInfoGet(int32_t word);   /* does nothing */
 
 #ifdef __cplusplus
 }

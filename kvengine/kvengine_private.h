@@ -221,6 +221,43 @@ ResultCode ESInfoDel(ESInfo* info);
 EFileSummary* EFileSummaryNew(RFile* file);
 ResultCode    EFileSummaryDel(EFileSummary* summary);  /* the first failure to free a string */
 
+/* ---- Saving --------------------------------------------------------------------------------
+   Deletes for good the parts in the deleted or gone state below table and the initialisers
+   that lead into them, collecting the scene definitions that held part instances into a heap
+   array (the caller frees it); path holds RINSTPATH_MAX steps (1 for a deeper nesting). */
+ResultCode EdDeletedPurge(RFile* file, LHTable* table, uint16_t* path, int32_t depth, RPartDef*** scenes,
+                          int32_t* count);
+/* Takes out and deletes every initialiser below table whose target (or copy source) path
+   begins with the length steps of path. */
+ResultCode EdInstInitsDeleteByPath(LHTable* table, const uint16_t* path, int32_t length);
+
+/* Services of views, scene editing and the editors that saving and the object commands use. */
+ResultCode EdViewPropsStore(EViewRef* ref);
+ResultCode EdSelListHandlesRemove(void);
+ResultCode EdSelListHandlesAdd(void);
+ResultCode EdDeletedDefUsersMark(RFile* file, LHTable* table, RPartDef* def);
+ResultCode EdDeletedDefUsersSettle(RFile* file, LHTable* table);
+ResultCode EdObjPropsShow(HWND window, RPartInst* inst);
+
+/* ---- Lookups of files, scenes and parts ---------------------------------------------------
+   None (null) for anything missing. The sample-parts library is "resource.kvm". */
+#define ESAMPLE_LIBRARY_ID {{0, 0x02B7B734, 0}}
+RFile*     EFileFromID(const SummaryID* id, UStr fileName);
+/* The first scene of the file's first document with contents, or the one whose definition has
+   the identifier. */
+RPartInst* ESPartSceneInstFromRPartDocInst(RFile* file, const SummaryID* sceneID);
+/* A live part of the kind among the parent's contents, by short name (ignoring case) before
+   definition identifier. */
+RPartInst* EPartInstFind(RFile* file, RPartInst* parent, UStr name, const SummaryID* defID, PartKind kind);
+RPartInst* EFilePartInstFind(const SummaryID* fileID, const SummaryID* sceneID, UStr name, const SummaryID* defID);
+RClump*    EFilePartClumpGet(const SummaryID* fileID, UStr name);
+RPartInst* ESamplePartFind(const SummaryID* fileID, UStr name);
+RClump*    ESamplePartClumpGet(const SummaryID* fileID, UStr name);
+/* The scene's backgrounds, last first, appended to a heap array the caller frees. */
+ResultCode ESceneBackgroundsAppend(RFile* file, RPartInst* scene, RPartInst*** list, int32_t* count);
+/* Every background of every scene of the file's documents; 1 when the file has no scene. */
+ResultCode EFileBackgroundsGet(RFile* file, RPartInst*** list, int32_t* count);
+
 /* ---- Templates --------------------------------------------------------------------------------
    Reads the templates of a folder (its text ending with '\') into the template table, counting
    them; 1 when none is there, 7 or 3 when a string or a file cannot be made. */

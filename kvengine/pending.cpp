@@ -5,12 +5,6 @@
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
 
-// Saving files, which the start-up files use.
-extern "C" ResultCode EFileSave(RFile*, UStr, int32_t*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
 extern "C" UStr EdFileSummaryNameGet(RFile*)
 {
     return nullptr;
@@ -390,4 +384,32 @@ extern "C" ResultCode EdSelRotationReset(void)
 extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
 {
     return RC_FAIL;
+}
+
+// Handles of the selection, taken out of the scene for an export: none can exist yet.
+extern "C" ResultCode EdSelListHandlesRemove(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdSelListHandlesAdd(void)
+{
+    return RC_OK;
+}
+
+// Deleting a catalog item: marking and settling the users of its definition in other files,
+// and the Properties dialog of an item.
+extern "C" ResultCode EdDeletedDefUsersMark(RFile*, LHTable*, RPartDef*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdDeletedDefUsersSettle(RFile*, LHTable*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdObjPropsShow(HWND, RPartInst*)
+{
+    return RC_NOT_IMPLEMENTED;
 }

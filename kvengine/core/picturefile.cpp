@@ -170,12 +170,13 @@ ResultCode WriteBmp(HGLOBAL dib, FileT* f)
     return rc;
 }
 
-// The picture replaces the file only when it was written whole (any failure is 1).
+// The picture replaces the file only when it was written whole; a failed write gives its
+// file code, which the user is shown.
 template <typename Write>
 ResultCode SaveThroughTemporary(UStr name, Write write)
 {
     FileSaveWriter call = [](FileT* f, void* context) { return (*static_cast<Write*>(context))(f); };
-    return FileReplaceSave(name + 1, call, &write) == RC_OK ? RC_OK : RC_FAIL;
+    return FileReplaceSave(name + 1, call, &write);
 }
 
 bool Writable(const char* extension)

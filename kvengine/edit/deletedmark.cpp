@@ -1,6 +1,6 @@
 // Property initialisers whose path leads into a part that is missing its definition or gone
 // are marked, so that compiling and linking pass them over: run on every open, and after a
-// catalog definition was deleted.
+// catalog definition was deleted. A save deletes them with the parts they lead into.
 #include <string.h>
 #include "kvengine_private.h"
 
@@ -55,26 +55,55 @@ extern "C" ResultCode EdDeletedInstInitsMark(RFile* file, LHTable* table, uint16
     return MarkWalk(file, table, nullptr, path, depth);
 }
 
-extern "C" ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t length)
+namespace {
+
+// Every initialiser below table that leads into the path (by its target, or by the field it
+// copies from) is marked gone, or taken out and deleted.
+ResultCode ByPath(LHTable* table, const uint16_t* path, int32_t length, bool remove)
 {
-    if (!table || !path || length < 1)
-        return RC_FAIL;
-    for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
+    int32_t next = -1;
+    for (int32_t slot = LHTableHead(table); slot >= 0; slot = next) {
+        next = LHTableItemNext(table, slot);
         void* obj = LHTableItemGet(table, slot);
         if (EDeclCode(obj) == DECL_INST_INIT) {
             RInstInit* init = static_cast<RInstInit*>(obj);
-            if (PrefixIs(init->target, path, length) ||
-                (init->sourceKind == RINSTSRC_COPY && PrefixIs(init->source.copy.path, path, length)))
+            if (!PrefixIs(init->target, path, length) &&
+                !(init->sourceKind == RINSTSRC_COPY && PrefixIs(init->source.copy.path, path, length)))
+                continue;
+            if (!remove) {
                 init->state = PARTSTATE_GONE;
+                continue;
+            }
+            if (LHTableSub(table, slot) != obj)
+                return RC_FAIL;
+            ResultCode rc = RInstInitDel(init);
+            if (rc != RC_OK)
+                return rc;
             continue;
         }
         RPartState state = EDeclState(obj);
         LHTable* contents = EDeclContents(obj);
         if (!contents || state == PARTSTATE_DELETED || state == PARTSTATE_GONE)
             continue;
-        ResultCode rc = EdInstInitsMarkByPath(contents, path, length);
+        ResultCode rc = ByPath(contents, path, length, remove);
         if (rc != RC_OK)
             return rc;
     }
     return RC_OK;
+}
+
+} // namespace
+
+extern "C" ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t length)
+{
+    if (!table || !path || length < 1)
+        return RC_FAIL;
+    return ByPath(table, path, length, false);
+}
+
+extern "C" ResultCode EdInstInitsDeleteByPath(LHTable* table, const uint16_t* path, int32_t length)
+{
+    if (!table || !path || length < 1)
+        return RC_FAIL;
+    return ByPath(table, path, length, true);
 }

@@ -43,8 +43,9 @@ Seam gSeam;
 template <typename F>
 ResultCode Seen(const char* name, std::vector<intptr_t> args, F real)
 {
+    ResultCode passed = RC_OK;
     if (!gSeam.on)
-        return real();
+        return gEditSeams.passing && gEditSeams.passing(name, &passed) ? passed : real();
     gSeam.log.Add(Call{name, std::move(args), {}});
     auto it = gSeam.armed.find(name);
     return it != gSeam.armed.end() ? it->second : real();

@@ -10,6 +10,9 @@ struct EditSeams {
     std::function<ResultCode(RPartInst*, RPartInst*, RPartInst*, RFile*)> selListAdd;
     std::function<EdSelListEntry*(RPartInst*)> selListItem;
     std::function<LList*()> selListGet;
+    // A call through one of the event dispatch's redirects while no dispatch test runs, by
+    // name: true answers *result in place of the engine's own function.
+    std::function<bool(const char* name, ResultCode* result)> passing;
 };
 
 extern EditSeams gEditSeams;

@@ -30,8 +30,11 @@ extern "C" ResultCode __wrap_ESFileOpen(UStr name)
     return RC_OK;
 }
 
+extern "C" ResultCode __real_EFileSave(RFile* file, UStr path, int32_t* kind, int32_t code);
 extern "C" ResultCode __wrap_EFileSave(RFile* file, UStr path, int32_t* kind, int32_t code)
 {
+    if (!gRecording)
+        return __real_EFileSave(file, path, kind, code);
     EXPECT_EQ(path, nullptr);
     EXPECT_EQ(kind, nullptr);
     EXPECT_EQ(code, file->prop.kind);

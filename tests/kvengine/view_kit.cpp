@@ -21,12 +21,6 @@ extern "C" ResultCode __wrap_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_
     return gApplyResult;
 }
 
-extern "C" ResultCode __wrap_EdViewPropsStore(EViewRef* ref)
-{
-    gViewStores.push_back(ref ? ref->view : nullptr);
-    return RC_OK;
-}
-
 extern "C" ResultCode __wrap_EdScenePropsStore(EViewRef*, uint32_t mask)
 {
     gSceneStores.push_back(mask);
