@@ -801,7 +801,7 @@ typedef struct EdSelListEntry {
     RFile*     file;                /* of the document that holds the instance */
     RClump*    box;                 /* selection box, or null */
     LList*     handles;             /* EdHandle*, or null */
-    int32_t    reserved;            /* 0 */
+    intptr_t   reserved;            /* 0 */
 } EdSelListEntry;
 
 /* ---- Object commands of the world window, and lookups -------------------------------------
@@ -815,6 +815,18 @@ ResultCode ESObjFilePropNew(RFile* file, int32_t openFileIndex, HWND window);
 /* A light or a 3D part into the emptied clipboard; anything else leaves it alone (0). */
 ResultCode ESObjCopy(RPartInst* inst, int32_t openFileIndex);
 ResultCode ESPartInfoGet(int32_t word);   /* does nothing */
+
+/* ---- Selection: queries of the list above and the pick under the mouse ------------------ */
+LList*          EdSelListGet(void);                 /* null: nothing selected */
+/* Kind flags ORed over the selected items (0x8000 material, 0x4000 light, 0xA000 3D part) and
+   their count, both 0 first; 1 for no flags pointer or a list without entries. */
+ResultCode      EdSelListItemTypes(uint32_t* flags, uint32_t* count);
+EdSelListEntry* EdSelListItem(RPartInst* inst);     /* null: not selected */
+int32_t         EdSelListIsPartType(PartKind kind); /* 1: every selected item is of the kind */
+
+/* What lies under the event's mouse position: kind 5 a handle of a selected item, 2 a light
+   or 3D part, -1 nothing; the open-file word names the view's file. */
+ResultCode ESPickScene(ESEvent* event, ESPickInfo* pick);
 
 #ifdef __cplusplus
 }

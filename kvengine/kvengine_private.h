@@ -114,7 +114,6 @@ ResultCode EdDeletedInstInitsMark(RFile* file, LHTable* table, uint16_t* path, i
    the length steps of path. */
 ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t length);
 ResultCode ESSceneModeSet(int32_t view);
-LList*     EdSelListGet(void);          /* null: nothing selected */
 RPartInst* EdPartListSceneGet(void);    /* the scene of the Align to Part list, or null */
 ResultCode EdPartListDestroy(void);
 ResultCode EdPartListRebuild(int32_t view);
@@ -341,12 +340,8 @@ ResultCode EScrollOffsetFromPos(const float min[3], const float max[3], int32_t 
 RPartDef*  EFilePartDefFind(RFile* file, const char* name);
 
 /* ---- Scene editing, the editors and the wizard that the dispatchers call ------------------ */
-/* Kind flags ORed over the selected items (0x8000 material, 0x4000 light, 0xA000 3D part) and
-   their count; 0, or 1 for no flags pointer or a list without entries. */
-ResultCode EdSelListItemTypes(uint32_t* flags, uint32_t* count);
-int32_t    EdSelListIsPartType(PartKind kind);     /* 1: every selected item is of the kind */
 struct EdSelListEntry* EdSelListItemByClump(RClump* clump);
-/* The selected instance that owns the clump as its object or a handle (handle -1 for none). */
+/* The selected instance one of whose handles the clump is (handle -1 for none). */
 ResultCode EdSelHandleFind(RClump* clump, RPartInst** inst, int32_t* handle);
 ResultCode EdSelListBoxesRemove(void);
 ResultCode EdSelListBoxesAdd(void);
@@ -427,6 +422,34 @@ ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask);
 ResultCode EdSelRotationReset(void);
 ResultCode EdModeToolbarSet(EditModeFlags flags);
 float      EVectorLength(const float v[3]);
+/* ---- Selection inside the engine ---------------------------------------------------------- */
+ResultCode EdSelListEntryDel(EdSelListEntry* entry);   /* one entry already out of the list */
+ResultCode EdSelListBoxesRebuild(void);
+
+/* Waits for property writers: boxes, handles, the Align to Part list and the dialogs the
+   selection's commands open. */
+typedef struct EdHandle {
+    int32_t id;                     /* 1 face x0, 2 x1, 4 y0, 8 y1, 16 z0, 32 z1 */
+    float   point[3];               /* of the face, in the box's own coordinates */
+    float   direction[3];
+    RClump* rotate;
+    RClump* size;
+} EdHandle;
+RClump*    EBBoxCreateRotated(RClump* clump, float red, float green, float blue, float opacity, int32_t mode);
+LList*     EdHandleListNew(void);
+ResultCode EdHandlesBuild(LList* list, RClump* box, RPartInst* scene, RPartInst* inst, int32_t lightKind);
+ResultCode EdHandleListDel(LList* list);
+ResultCode EdHandlesShow(LList* list, RScene* scene, EditModeFlags mode);
+ResultCode EdHandlesHide(LList* list, EditModeFlags mode);
+EdHandle*  EdHandleFindByClump(LList* list, RClump* clump);
+ResultCode EdPartListItemAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
+ResultCode EdPartListItemRemove(RPartInst* inst);
+ResultCode EdGoToSelected(EViewRef* ref, EdSelListEntry* entry);
+ResultCode EdCatalogShow(HWND owner, RPartInst* inst, RFile* file);
+/* Builds the new instances of the scene definition into every open file that shows it. */
+ResultCode EdRebuildAllOpenFiles(RPartInst* scene, RPartDef* sceneDef, RPartInst** made, int32_t count);
+RPartInst* EdCurrentViewGet(void);     /* the view instance clicks act in, or null */
+ResultCode EdCurrentViewSet(int32_t view);
 
 #ifdef __cplusplus
 }

@@ -17,21 +17,6 @@ extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16
 }
 
 // Scene editing, called by the undo replay.
-extern "C" ResultCode EdSelListClear(EViewRef*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdSelListAdd(RPartInst*, RPartInst*, RPartInst*, RFile*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdSelListRemove(RPartInst*)
-{
-    return RC_FAIL;
-}
-
 extern "C" ResultCode EdInstRenderRemove(RFile*, RPartInst*, RPartInst*, int32_t)
 {
     return RC_FAIL;
@@ -57,11 +42,6 @@ extern "C" ResultCode EdModeChange(EditModeFlags, int32_t, EViewRef*)
 extern "C" ResultCode ESSceneModeSet(int32_t)
 {
     return RC_FAIL;
-}
-
-extern "C" LList* EdSelListGet(void)
-{
-    return nullptr;
 }
 
 extern "C" RPartInst* EdPartListSceneGet(void)
@@ -90,12 +70,6 @@ extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
     return 0;
 }
 
-// Scene editing, called by the scene builders. Nothing can be selected yet.
-extern "C" struct EdSelListEntry* EdSelListItem(RPartInst*)
-{
-    return nullptr;
-}
-
 // Bounding boxes over a clump hierarchy: answering 0 ends the walk after the root clump,
 // whose box the callers have already read.
 extern "C" RClump* EBBoxCalculate(RClump*, void*)
@@ -110,54 +84,14 @@ extern "C" RClump* EBBoxCalculateLocal(RClump*, void*)
 
 // ---- What the event dispatch calls -------------------------------------------------------
 
-// Scene editing's queries of the selection, the drag and the boxes. Nothing can be selected
-// or dragged yet, so there are no boxes to take out and no lock flags to follow.
-extern "C" ResultCode EdSelListItemTypes(uint32_t* flags, uint32_t* count)
-{
-    if (!flags)
-        return RC_FAIL;
-    *flags = 0;
-    if (count)
-        *count = 0;
-    return RC_OK;
-}
-
-extern "C" int32_t EdSelListIsPartType(PartKind)
-{
-    return 0;
-}
-
-extern "C" struct EdSelListEntry* EdSelListItemByClump(RClump*)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode EdSelHandleFind(RClump*, RPartInst**, int32_t*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdSelListBoxesRemove(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdSelListBoxesAdd(void)
-{
-    return RC_OK;
-}
-
+// Scene editing's queries of the drag and the alignment boxes. Nothing can be dragged or
+// aligned to yet, so there are no boxes to take out.
 extern "C" ResultCode EdPartListBoxesRemove(void)
 {
     return RC_OK;
 }
 
 extern "C" ResultCode EdPartListBoxesAdd(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdModeLockSync(void)
 {
     return RC_OK;
 }
@@ -173,59 +107,9 @@ extern "C" int32_t SEdReportWindowIsActive(void)
     return 0;
 }
 
-// Commands of the Edit, View, Insert and Tools menus: selection commands, the property
-// editors, the Scene and View editors, inserting scenes and views, the report, Scale & Grid.
-extern "C" ResultCode EdSelCut(void)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelCopy(void)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelDelete(void)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdClipBoardPaste(int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelectAll(EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// Commands of the Edit, View, Insert and Tools menus: the property editors, the Scene and
+// View editors, inserting scenes and views, the report, Scale & Grid.
 extern "C" ResultCode EdSelPropsEdit(ESEvent*, EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelPropertiesShow(ESEvent*, EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelGoTo(ESEvent*, EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelLock(ESEvent*, EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelObjViewsOpen(void)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSelCatalogShow(ESEvent*, EViewRef*)
 {
     return RC_NOT_IMPLEMENTED;
 }
@@ -265,24 +149,9 @@ extern "C" ResultCode EScaleGridEdit(EViewRef*)
     return RC_NOT_IMPLEMENTED;
 }
 
-// Scene editing's mouse and key handlers: picking, selecting, dragging, Go To, the position
-// text, camera and selection keys.
-extern "C" ResultCode EdPickObject(ESEvent*, EViewRef*, RPartInst**, int32_t*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdPickNameGet(ESEvent*, EViewRef*, ESPickInfo*)
-{
-    return RC_FAIL;
-}
-
+// Scene editing's mouse and key handlers: Go To, dragging, the position text, camera and
+// selection keys.
 extern "C" ResultCode EdGoToPicked(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewPickSelect(ESEvent*, EViewRef*, EdDragTarget*)
 {
     return RC_FAIL;
 }
@@ -386,17 +255,6 @@ extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
     return RC_FAIL;
 }
 
-// Handles of the selection, taken out of the scene for an export: none can exist yet.
-extern "C" ResultCode EdSelListHandlesRemove(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdSelListHandlesAdd(void)
-{
-    return RC_OK;
-}
-
 // Deleting a catalog item: marking and settling the users of its definition in other files,
 // and the Properties dialog of an item.
 extern "C" ResultCode EdDeletedDefUsersMark(RFile*, LHTable*, RPartDef*)
@@ -410,6 +268,81 @@ extern "C" ResultCode EdDeletedDefUsersSettle(RFile*, LHTable*)
 }
 
 extern "C" ResultCode EdObjPropsShow(HWND, RPartInst*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// Waits for property writers: the selection's boxes and handles, the Align to Part list, the
+// rebuilding of pasted instances, the current view and Go To of one selected item.
+extern "C" RClump* EBBoxCreateRotated(RClump*, float, float, float, float, int32_t)
+{
+    return nullptr;
+}
+
+extern "C" LList* EdHandleListNew(void)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EdHandlesBuild(LList*, RClump*, RPartInst*, RPartInst*, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdHandleListDel(LList*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdHandlesShow(LList*, RScene*, EditModeFlags)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdHandlesHide(LList*, EditModeFlags)
+{
+    return RC_FAIL;
+}
+
+extern "C" EdHandle* EdHandleFindByClump(LList*, RClump*)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EdPartListItemAdd(RPartInst*, RPartInst*, RPartInst*, RFile*)
+{
+    return RC_FAIL;
+}
+
+// No Align to Part list can be built yet, so there is nothing to take a part out of.
+extern "C" ResultCode EdPartListItemRemove(RPartInst*)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdRebuildAllOpenFiles(RPartInst*, RPartDef*, RPartInst**, int32_t)
+{
+    return RC_FAIL;
+}
+
+// No view is current yet: a click only asks for its view to become current.
+extern "C" RPartInst* EdCurrentViewGet(void)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EdCurrentViewSet(int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdGoToSelected(EViewRef*, EdSelListEntry*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+// The catalog browser on the selection.
+extern "C" ResultCode EdCatalogShow(HWND, RPartInst*, RFile*)
 {
     return RC_NOT_IMPLEMENTED;
 }

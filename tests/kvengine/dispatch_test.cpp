@@ -8,6 +8,7 @@
 #include <string.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include "../calllog.h"
@@ -218,7 +219,7 @@ extern "C" ResultCode __wrap_EdModeGet(EditModeFlags* flags)
         *flags = gSeam.mode;
         return RC_OK;
     }
-    return __real_EdModeGet(flags);
+    return gEditSeams.modeGet ? gEditSeams.modeGet(flags) : __real_EdModeGet(flags);
 }
 
 extern "C" LList* __real_EdSelListGet(void);
@@ -261,7 +262,8 @@ extern "C" RScene* __real_EPickAtPoint(RScene*, int32_t, int32_t, RCam*, EPickRe
 extern "C" RScene* __wrap_EPickAtPoint(RScene* scene, int32_t x, int32_t y, RCam* camera, EPickResult* result)
 {
     if (!gSeam.on || !gSeam.pick)
-        return __real_EPickAtPoint(scene, x, y, camera, result);
+        return gEditSeams.pickAtPoint ? gEditSeams.pickAtPoint(scene, x, y, camera, result)
+                                      : __real_EPickAtPoint(scene, x, y, camera, result);
     gSeam.log.Add(Call{"EPickAtPoint", {I(scene), x, y, I(camera)}, {}});
     return gSeam.pick(scene, result);
 }
@@ -363,6 +365,8 @@ protected:
         gSeam.on = true;
         gSeam.armed["EToolbarStateSet"] = RC_OK;
         gEditSeams.selListGet = SeamSelListGet;
+        // The lock state goes into the edit-mode word, whose changes are not built yet.
+        gSeam.armed["EdModeLockSync"] = RC_OK;
     }
 
     void TearDown() override
@@ -682,7 +686,12 @@ TEST_F(Dispatch, ACancelEndsACommandWithNothingAfterAndAFailureSetsTheArrow)
 TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
 {
     for (const CommandRow& row : CommandTable()) {
-        if (!row.handler || std::string(row.handler) == "EUndo" || std::string(row.handler) == "EViewReset")
+        // The selection's commands are built: their own tests show them.
+        static const std::set<std::string> built = {"EUndo",       "EViewReset", "EdSelCut",  "EdSelCopy",
+                                                    "EdSelDelete", "EdClipBoardPaste", "EdSelectAll",
+                                                    "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock",
+                                                    "EdSelObjViewsOpen", "EdSelCatalogShow"};
+        if (!row.handler || built.count(row.handler))
             continue;
         SCOPED_TRACE(row.handler);
         Clear();

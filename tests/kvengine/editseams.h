@@ -13,6 +13,12 @@ struct EditSeams {
     // A call through one of the event dispatch's redirects while no dispatch test runs, by
     // name: true answers *result in place of the engine's own function.
     std::function<bool(const char* name, ResultCode* result)> passing;
+    // Redirected by the undo and dispatch tests, which pass other tests' calls on to these.
+    std::function<ResultCode(EditModeFlags*)> modeGet;
+    std::function<ResultCode(EditModeFlags, int32_t, EViewRef*)> modeChange;
+    std::function<ResultCode(RFile*, RPartInst*, RPartInst*, int32_t)> instRenderRemove;
+    std::function<ResultCode(RPartInst*, RFile*, RPartInst*, void*, uint32_t, int32_t)> instPropsApply;
+    std::function<RScene*(RScene*, int32_t, int32_t, RCam*, EPickResult*)> pickAtPoint;
 };
 
 extern EditSeams gEditSeams;

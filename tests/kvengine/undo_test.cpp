@@ -12,6 +12,7 @@
 
 namespace {
 
+bool gOn = false;                // the redirects below record only while an undo test runs
 std::vector<std::string> gCalls;
 std::map<const void*, std::string> gNames;
 int gFailAt = -1;               // index in gCalls of the call that fails
@@ -54,32 +55,49 @@ ResultCode SelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile*
 
 } // namespace
 
+extern "C" ResultCode __real_EdInstRenderRemove(RFile*, RPartInst*, RPartInst*, int32_t);
 extern "C" ResultCode __wrap_EdInstRenderRemove(RFile* file, RPartInst* parent, RPartInst* inst, int32_t flag)
 {
+    if (!gOn)
+        return gEditSeams.instRenderRemove ? gEditSeams.instRenderRemove(file, parent, inst, flag)
+                                           : __real_EdInstRenderRemove(file, parent, inst, flag);
     return Record("remove " + N(file) + " " + N(parent) + " " + N(inst) + " " + std::to_string(flag));
 }
 
+extern "C" ResultCode __real_EdInstRenderRestore(RFile*, RPartInst*, RPartInst*);
 extern "C" ResultCode __wrap_EdInstRenderRestore(RFile* file, RPartInst* scene, RPartInst* inst)
 {
+    if (!gOn)
+        return __real_EdInstRenderRestore(file, scene, inst);
     return Record("restore " + N(file) + " " + N(scene) + " " + N(inst));
 }
 
+extern "C" ResultCode __real_EdSelListRemove(RPartInst*);
 extern "C" ResultCode __wrap_EdSelListRemove(RPartInst* inst)
 {
+    if (!gOn)
+        return __real_EdSelListRemove(inst);
     return Record("deselect " + N(inst));
 }
 
+extern "C" ResultCode __real_EdInstPropsApply(RPartInst*, RFile*, RPartInst*, void*, uint32_t, int32_t);
 extern "C" ResultCode __wrap_EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
                                               uint32_t mask, int32_t rebuild)
 {
+    if (!gOn)
+        return gEditSeams.instPropsApply ? gEditSeams.instPropsApply(inst, file, scene, record, mask, rebuild)
+                                         : __real_EdInstPropsApply(inst, file, scene, record, mask, rebuild);
     char m[16];
     snprintf(m, sizeof m, "0x%x", mask);
     return Record("apply " + N(inst) + " " + N(file) + " " + N(scene) + " " + m + " " +
                   std::to_string(rebuild) + " x=" + PositionX(inst, record));
 }
 
+extern "C" ResultCode __real_EdModeChange(EditModeFlags, int32_t, EViewRef*);
 extern "C" ResultCode __wrap_EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref)
 {
+    if (!gOn)
+        return gEditSeams.modeChange ? gEditSeams.modeChange(flag, on, ref) : __real_EdModeChange(flag, on, ref);
     return Record("mode " + std::to_string(flag) + " " + std::to_string(on) + " " + N(ref->scene) + " " +
                   N(ref->view));
 }
@@ -93,6 +111,7 @@ protected:
 
     void SetUp() override
     {
+        gOn = true;
         gCalls.clear();
         gFailAt = -1;
         gFakeShell = FakeShell{};
@@ -114,6 +133,7 @@ protected:
     void TearDown() override
     {
         gEditSeams = EditSeams{};
+        gOn = false;
         EXPECT_EQ(EUndoListDel(scene.undo), RC_OK);
     }
 
