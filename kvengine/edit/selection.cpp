@@ -330,11 +330,13 @@ extern "C" ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst*
 
 extern "C" ResultCode EdSelListClear(EViewRef* ref)
 {
-    ResultCode rc = EdModeChange(EDITMODE_SIZE_HANDLES, 1, ref);
-    if (rc != RC_OK || !gSelList)
-        return rc;
+    // Back to size handles for the next selection; a mode word that cannot change still
+    // leaves nothing selected.
+    EdModeChange(EDITMODE_SIZE_HANDLES, 1, ref);
+    if (!gSelList)
+        return RC_OK;
     SECursorSet(9);
-    rc = EntriesFree();
+    ResultCode rc = EntriesFree();
     SECursorSet(1);
     return rc;
 }

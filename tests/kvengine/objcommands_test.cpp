@@ -254,10 +254,14 @@ TEST_F(ObjectLookups, DeletingACatalogItemCleansTheOtherFilesThenSavesTheCatalog
     std::string itemDef = static_cast<RPartDef*>(def)->summary->shortName;
     catalog->modified = FILEMARK_MODIFIED;
 
+    // Taking the item's render objects out is instance editing, not built yet.
+    gEditSeams.instRenderRemove = [](RFile*, RPartInst*, RPartInst*, int32_t) { return RC_OK; };
     gObjRecording = true;
-    ASSERT_EQ(ESObjDelete(item, IndexOf(catalog), nullptr), RC_OK);
+    const ResultCode deleted = ESObjDelete(item, IndexOf(catalog), nullptr);
     std::vector<std::string> calls = gObjCalls;
     gObjRecording = false;
+    gEditSeams.instRenderRemove = nullptr;
+    ASSERT_EQ(deleted, RC_OK);
     // Every open file but the catalog, in table order: mark, initialiser mark, settle; the
     // catalog saved (its mark cleared, its file rewritten), then every view repainted.
     std::vector<std::string> expected;

@@ -28,8 +28,15 @@ extern "C" ResultCode __wrap_EdScenePropsStore(EViewRef*, uint32_t mask)
 }
 
 
+namespace {
+bool gViewKitOn = false;    // other tests' calls go on to the selection's own answer
+}
+
+extern "C" int32_t __real_EdSelListIsPartType(PartKind kind);
 extern "C" int32_t __wrap_EdSelListIsPartType(PartKind kind)
 {
+    if (!gViewKitOn)
+        return __real_EdSelListIsPartType(kind);
     return kind == PART_LIGHT ? gOnlyLights : 0;
 }
 
@@ -44,6 +51,7 @@ void ViewKit::SetUp()
     gSceneStores.clear();
     gSelection = nullptr;
     gOnlyLights = 0;
+    gViewKitOn = true;
     gEditSeams = EditSeams{};
     gEditSeams.selListGet = [] { return gSelection; };
     engine = kit.StartEngine();
@@ -54,6 +62,7 @@ void ViewKit::SetUp()
 
 void ViewKit::TearDown()
 {
+    gViewKitOn = false;
     for (int32_t i = 0; i < engine->viewMap->slotCount; ++i)
         if (EViewMap* e = Entry(i); e && e->window)
             DestroyWindow(e->window);
