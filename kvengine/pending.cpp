@@ -391,3 +391,23 @@ extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
 {
     return RC_FAIL;
 }
+
+// ---- What previews, the object viewer, camera paths and printing call ---------------------
+
+// Finding the sample parts: nothing is found yet.
+extern "C" RClump* ESamplePartClumpGet(const SummaryID*, UStr)
+{
+    return nullptr;
+}
+
+// Scene editing's handles, taken out around a print: nothing can be selected yet, so there
+// are none to take out or put back.
+extern "C" ResultCode EdSelListHandlesRemove(void)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode EdSelListHandlesAdd(void)
+{
+    return RC_OK;
+}
