@@ -386,7 +386,16 @@ extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
     return RC_FAIL;
 }
 
-// Handles of the selection, taken out of the scene for an export: none can exist yet.
+// ---- What previews, the object viewer, camera paths and printing call ---------------------
+
+// Finding the sample parts: nothing is found yet.
+extern "C" RClump* ESamplePartClumpGet(const SummaryID*, UStr)
+{
+    return nullptr;
+}
+
+// Scene editing's handles, taken out around an export or a print: nothing can be selected
+// yet, so there are none to take out or put back.
 extern "C" ResultCode EdSelListHandlesRemove(void)
 {
     return RC_OK;
