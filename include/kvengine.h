@@ -816,6 +816,72 @@ ResultCode ESObjFilePropNew(RFile* file, int32_t openFileIndex, HWND window);
 ResultCode ESObjCopy(RPartInst* inst, int32_t openFileIndex);
 ResultCode ESPartInfoGet(int32_t word);   /* does nothing */
 
+/* ---- Catalog item previews and object viewers ----------------------------------------------
+   A private scene showing one catalog item (a 3D part copied to the origin, or the sample cube
+   wearing a material or picture) with the lights inside it, and its camera. */
+typedef struct ESObjView {
+    RCam*      camera;
+    RScene*    scene;
+    RClump*    object;              /* the clump shown */
+    float      centre[3];           /* of the object's bounding box */
+    RPartInst* instance;            /* shown by an object viewer; null for a notebook preview */
+    HWND       window;              /* the object viewer's window, or null */
+} ESObjView;
+
+/* A new 64 x 64 bitmap of a catalog item on the window colour (the caller's), or
+   (HBITMAP)KV_BAD_HANDLE for anything but a part instance or when none can be made. */
+HBITMAP    EPreviewNew(void* object);
+/* 1 when an argument is null or no open file has that index; else the scene builder's code. */
+ResultCode ESObjViewNew(RPartInst* inst, int32_t openFileIndex, ESObjView* view, HWND window);
+/* Destroys the scene (with the object) and the camera; 1 when any of them is missing. */
+ResultCode ESObjViewDestroy(ESObjView* view);
+ResultCode ESObjViewRender(HWND window, HDC dc, ESObjView* view);
+/* 1 when the point of the window hits the object, else 0. */
+int32_t    ESObjViewPick(ESObjView* view, POINT point);
+/* Turns the object about its centre: move.x degrees about the camera's up vector, move.y about
+   its right vector. */
+ResultCode ESObjViewSpin(ESObjView* view, POINT move);
+
+/* ---- Camera paths ----------------------------------------------------------------------------
+   Read from a hand-edited settings file of the program's folder, played one frame per tick. */
+typedef struct EPathPoint {
+    float   position[3];
+    float   lookAt[3];              /* looked at while travelling toward this point */
+    float   unused[3];
+    float   frameCount;             /* negative in the file: that many frames from the previous
+                                       point; stored made positive */
+    float   eleventh;
+    int32_t frames;                 /* frames made */
+    float*  frameArray;             /* frames x (x, y, z, spare), or null */
+} EPathPoint;
+
+typedef struct EPath {
+    char        name[64];
+    int32_t     pointCount;
+    int32_t     loop;               /* read, not played */
+    int32_t     spline;             /* read, not played */
+    int32_t     active;             /* 1 while the path plays on a view */
+    EPathPoint* points;
+} EPath;
+
+typedef struct EPathPlay {
+    EPath*  path;
+    int32_t view;
+    int32_t restart;                /* 1 starts at the first segment; cleared by the run */
+} EPathPlay;
+
+/* Path number 0..9 of the file named by the program's folder and fileName ("\PATHS.INI");
+   null when it is missing, empty or unreadable. */
+EPath*     EPathRead(int32_t number, UStr fileName);
+ResultCode EPathDel(EPath* path);
+/* One frame: the view's camera moved along the path and its window invalidated. */
+ResultCode ESPathRun(EPathPlay* play);
+
+/* ---- Printing a view ------------------------------------------------------------------------
+   The view's picture on one page of the printer, inside the page setup's margins. 0 printed;
+   1 for missing arguments, objects or a refused print. */
+ResultCode ESViewPrint(int32_t view, HDC dc, PrintOptions* options);
+
 #ifdef __cplusplus
 }
 #endif

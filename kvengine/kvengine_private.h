@@ -428,6 +428,25 @@ ResultCode EdSelRotationReset(void);
 ResultCode EdModeToolbarSet(EditModeFlags flags);
 float      EVectorLength(const float v[3]);
 
+/* ---- Catalog item previews, printing ------------------------------------------------------
+   The preview scene of an item at width x height on the colour (a Windows colour value):
+   fills the record's camera, scene and object; on failure nothing of it is left. */
+ResultCode EPreviewBuild(RPartInst* inst, int32_t width, int32_t height, COLORREF back, ESObjView* view);
+/* The centre of the object's bounding box over its whole hierarchy; 1 without an object. */
+ResultCode ESObjViewCenter(ESObjView* view);
+
+/* Where the picture goes on the page, in printer pixels. */
+typedef struct EPrintRect {
+    int32_t x, y, width, height;
+} EPrintRect;
+/* A camera of 1280 x 960 seeing what the view sees, rendered once; null on any failure. */
+RCam*      EPrintCameraMake(EViewRef* ref);
+ResultCode EPrintLayout(HDC dc, const PrintOptions* options, int32_t vw, int32_t vh, const PageSetupInfo* margins,
+                        EPrintRect* page);
+ResultCode EPrintTitles(HDC dc, EViewRef* ref, const PageSetupInfo* margins, const EPrintRect* page);
+ResultCode EPrintPicture(RCam* camera, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                         const EPrintRect* page);
+
 #ifdef __cplusplus
 }
 extern EScreenDepthFn gEScreenDepthGet;
