@@ -13,6 +13,7 @@
 #include "fixturefiles.h"
 #include "rcore.h"
 #include "core/scenebuild.h"
+#include "views_standin.h"
 
 namespace {
 
@@ -253,11 +254,22 @@ TEST_F(Printing, ThePictureGoesWhereTheLayoutPutsIt)
             ASSERT_EQ(EPrintLayout(probe, options, c.vw, c.vh, &margins, &layout), RC_OK);
             DeleteFileA(ps.c_str());
             gAids.clear();
+            gCamerasRendered.clear();
+            int32_t live = rcLiveObjectCount();
             HDC dc = printer.DC();
             EXPECT_EQ(ESViewPrint(index, dc, options), RC_OK);
             DeleteDC(dc);
             PrintOptionsDel(options);
             EXPECT_EQ(gAids, kAidsRound);
+            // A camera of its own is made for the print and freed after; the view's own is
+            // drawn without the aids and again with them.
+            EXPECT_EQ(rcLiveObjectCount(), live);
+            if (c.resolution == 1) {
+                ASSERT_EQ(gCamerasRendered.size(), 1u);
+                EXPECT_NE(gCamerasRendered[0], camera);
+            } else {
+                EXPECT_EQ(gCamerasRendered, std::vector<RCam*>({camera, camera}));
+            }
 
             PrintedPage page = Parse(Slurp(ps));
             EXPECT_EQ(page.title, "Domvira3D - Kitchen.kvp");

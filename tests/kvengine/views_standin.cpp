@@ -3,6 +3,9 @@
 // through the renderer, and the "Cube1" of the sample-parts library among the open files.
 #include <string.h>
 #include "kvengine_private.h"
+#include "views_standin.h"
+
+std::vector<RCam*> gCamerasRendered;
 
 namespace {
 
@@ -37,6 +40,7 @@ RClump* PartClumpNamed(RFile* file, LHTable* table, const char* name, int depth)
 
 extern "C" ResultCode __wrap_ECameraRender(RCam* camera, RScene* scene, HWND window, HDC dc)
 {
+    gCamerasRendered.push_back(camera);
     Draw(camera, scene, window);
     if (dc)
         RenderCameraImageShow(camera, dc);
