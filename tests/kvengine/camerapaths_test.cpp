@@ -244,3 +244,54 @@ TEST_F(PathPlay, KeysWithoutFramesArePassedOver)
 }
 
 } // namespace
+
+namespace {
+
+// Hand edits gone wrong, seeded: every path read keeps its counts in bounds and reads only the
+// frames it made.
+TEST_F(CameraPaths, MangledFilesAreReadWithinBounds)
+{
+    const char* const tokens[] = {"0", "1.5", "-3", "-2.5", "-1e12", "1e38", "-1e38", "nan", "-nan", "inf", "-inf",
+                                  "x", "", "-", "1e", "-0", "99999999999999999999", "-100001", "  ", "#"};
+    const int kTokens = sizeof tokens / sizeof tokens[0];
+    uint32_t seed = 22;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 60; round++) {
+        SCOPED_TRACE(round);
+        std::string file = "[path00]\nname=Mangled\nnpoints=" + std::string(tokens[next() % kTokens]) + "\n";
+        if (round % 3 == 0)
+            file = "[path00]\nname=Mangled\nnpoints=" + std::to_string(next() % 6 + 1) + "\n";
+        for (int p = 0; p < 6; p++) {
+            std::string value;
+            int count = static_cast<int>(next() % 14);
+            for (int t = 0; t < count; t++)
+                value += std::string(tokens[next() % kTokens]) + (next() % 4 ? " " : "  ");
+            if (next() % 9 == 0)
+                value += std::string(400, '7');
+            char key[16];
+            snprintf(key, sizeof key, "point%03d=", p);
+            if (next() % 7)
+                file += key + value + "\n";
+        }
+        Write(file);
+        OwnedUStr name(Str("\\PATHS.INI"));
+        EPath* path = EPathRead(0, name.s);
+        if (!path)
+            continue;
+        EXPECT_GT(path->pointCount, 0);
+        EXPECT_LE(path->pointCount, 1000);
+        for (int32_t i = 0; i < path->pointCount; i++) {
+            const EPathPoint& k = path->points[i];
+            EXPECT_GE(k.frames, 0);
+            EXPECT_LE(k.frames, 100000);
+            EXPECT_EQ(k.frameArray != nullptr, k.frames > 0);
+            if (k.frames > 0) {
+                volatile float last = k.frameArray[4 * k.frames - 1];
+                (void)last;
+            }
+        }
+        EXPECT_EQ(EPathDel(path), RC_OK);
+    }
+}
+
+} // namespace

@@ -113,6 +113,16 @@ private:
     HANDLE printer_ = nullptr;
 };
 
+const char kSceneName[] = "The Kitchen With The Long Window Seen From The Garden Door";
+const char kViewName[] = "Front";
+
+int Extent(HDC dc, const char* text)
+{
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    return size.cx;
+}
+
 // Calls of the editing aids around a print (printing.wrap), in order.
 std::vector<std::string> gAids;
 
@@ -140,14 +150,19 @@ protected:
         RPartInst* doc = kit.Document(&file);
         file->file = static_cast<FileT*>(calloc(1, sizeof(FileT)));
         file->file->name = UStrBuildCpy(nullptr, '1', "C:\\Projects\\Kitchen.kvp");
+        file->strings = LListNew();
+        strings = RStringTableNew();
+        RStringTableAdd(file, strings);
         EPropScene sceneRecord{};
         scene = kit.Part(PART_SCENE, doc, sceneRecord);
+        Name(scene, kSceneName);
         EPropView viewRecord{};
         viewRecord.projection = 1;
         viewRecord.camera.position[2] = 3.0f;
         viewRecord.camera.up[1] = 1.0f;
         viewRecord.camera.lens = 44.0f;
         view = kit.Part(PART_VIEW, scene, viewRecord);
+        Name(view, kViewName);
         window = WindowNew();
         index = kit.ViewMapAdd(doc, scene, view, window);
         ESViewMapPtr(EngineGet(), index)->window = window;
@@ -161,11 +176,31 @@ protected:
         DestroyWindow(window);
         UStrDel(file->file->name);
         free(file->file);
+        for (RSummary* n : names)
+            RSummaryDel(n);
+        RStringTableDel(strings);
+        LListDel(file->strings);
         RenderClose();
+    }
+
+    // The part shows the name through a definition of its own.
+    void Name(RPartInst* part, const char* text)
+    {
+        RPartDef* def = kit.Definition(part->kind, file);
+        RSummary* summary = RSummaryNew();
+        UStr typed = UStrBuildCpy(nullptr, '1', text);
+        RStringTableAddString(typed, strings);
+        UStrDel(typed);
+        summary->nameIndex = strings->count - 1;
+        RSummaryAddToDecl(def, summary);
+        names.push_back(summary);
+        SceneKit::Refer(part, def);
     }
 
     SceneKit kit;
     RFile* file = nullptr;
+    RStringTable* strings = nullptr;
+    std::vector<RSummary*> names;
     RPartInst* scene = nullptr;
     RPartInst* view = nullptr;
     RCam* camera = nullptr;
@@ -226,6 +261,7 @@ TEST_F(Printing, ThePictureGoesWhereTheLayoutPutsIt)
         const int line = tm.tmHeight + tm.tmExternalLeading;
         EXPECT_GT(line, 0);
         const PageSetupInfo margins = {1, 1, 1, 1};
+        bool wide = false;
 
         struct Case {
             const char* what;
@@ -271,7 +307,8 @@ TEST_F(Printing, ThePictureGoesWhereTheLayoutPutsIt)
                 EXPECT_EQ(gCamerasRendered, std::vector<RCam*>({camera, camera}));
             }
 
-            PrintedPage page = Parse(Slurp(ps));
+            std::string text = Slurp(ps);
+            PrintedPage page = Parse(text);
             EXPECT_EQ(page.title, "Domvira3D - Kitchen.kvp");
             EXPECT_EQ(page.pages, 1);
             EXPECT_EQ(page.imageWidth, c.vw);
@@ -286,7 +323,24 @@ TEST_F(Printing, ThePictureGoesWhereTheLayoutPutsIt)
             }
             EXPECT_EQ(page.width, c.width);
             EXPECT_EQ(page.height, c.height);
+
+            // The names start at the top margin, one line each: a name wider than the picture
+            // is centred over the printable width, a narrower one over the picture.
+            if (c.titles) {
+                auto drawnAt = [&](int x, int y) {
+                    char line[64];
+                    snprintf(line, sizeof line, "\n%d %d moveto\n", x, y);
+                    return text.find(line) != std::string::npos;
+                };
+                int sceneWidth = Extent(probe, kSceneName), viewWidth = Extent(probe, kViewName);
+                wide = wide || sceneWidth > layout.width;
+                int sceneX = sceneWidth > layout.width ? 300 + (1800 - sceneWidth) / 2
+                                                       : layout.x + (layout.width - sceneWidth) / 2;
+                EXPECT_TRUE(drawnAt(sceneX, 300)) << sceneX;
+                EXPECT_TRUE(drawnAt(layout.x + (layout.width - viewWidth) / 2, 300 + line));
+            }
         }
+        EXPECT_TRUE(wide) << "no case had a name wider than its picture";
         SelectObject(probe, old);
         DeleteObject(f);
         DeleteDC(probe);
