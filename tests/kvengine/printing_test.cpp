@@ -41,7 +41,11 @@ const char kPpd[] = "*PPD-Adobe: \"4.3\"\n"
                     "*Throughput: \"1\"\n"
                     "*LandscapeOrientation: Plus90\n"
                     "*TTRasterizer: Type42\n"
+                    "*OpenUI *Resolution: PickOne\n"
                     "*DefaultResolution: 300dpi\n"
+                    "*Resolution 300dpi: \"\"\n"
+                    "*Resolution 300x600dpi: \"\"\n"
+                    "*CloseUI: *Resolution\n"
                     "*OpenUI *PageSize: PickOne\n"
                     "*DefaultPageSize: Letter\n"
                     "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
@@ -106,7 +110,16 @@ public:
             DeleteFileA(ppd_.c_str());
     }
     bool Ready() const { return printer_ != nullptr; }
-    HDC DC() const { return CreateDCA("WINSPOOL", kPrinter, nullptr, nullptr); }
+    // yResolution: a vertical resolution other than the driver's 300 dpi.
+    HDC DC(int yResolution = 0) const
+    {
+        DEVMODEA mode = {};
+        mode.dmSize = sizeof mode;
+        mode.dmFields = DM_PRINTQUALITY | DM_YRESOLUTION;
+        mode.dmPrintQuality = 300;
+        mode.dmYResolution = static_cast<short>(yResolution);
+        return CreateDCA("WINSPOOL", kPrinter, nullptr, yResolution ? &mode : nullptr);
+    }
 private:
     std::string output_;
     std::string ppd_;
@@ -348,6 +361,36 @@ TEST_F(Printing, ThePictureGoesWhereTheLayoutPutsIt)
     // The printer and its driver are gone again.
     HANDLE h = nullptr;
     EXPECT_FALSE(OpenPrinterA(const_cast<char*>(kPrinter), &h, nullptr));
+}
+
+// The top margin is measured with the horizontal resolution, as the page setup always has
+// been; the bottom one with the vertical.
+TEST_F(Printing, TheTopMarginGoesByTheHorizontalResolution)
+{
+    ScratchFolder out;
+    std::string ps = out / "page.ps";
+    TestPrinter printer(ps);
+    ASSERT_TRUE(printer.Ready()) << GetLastError();
+    HDC dc = printer.DC(600);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    const int height = GetDeviceCaps(dc, VERTRES);
+    PrintOptions* options = PrintOptionsNew();
+    options->titles = 0;
+    options->vPlace = 1;
+    const PageSetupInfo margins = {1, 1, 1, 1};
+    EPrintRect layout{};
+    ASSERT_EQ(EPrintLayout(dc, options, 640, 480, &margins, &layout), RC_OK);
+    EXPECT_EQ(layout.y, 300);
+    options->vPlace = 2;
+    ASSERT_EQ(EPrintLayout(dc, options, 640, 480, &margins, &layout), RC_OK);
+    EXPECT_EQ(layout.y + layout.height, 300 + height - 2 * 600);
+    EXPECT_EQ(ESViewPrint(index, dc, options), RC_OK);
+    DeleteDC(dc);
+    PrintOptionsDel(options);
+    PrintedPage page = Parse(Slurp(ps));
+    EXPECT_EQ(page.y + page.height, 300 + height - 2 * 600);
 }
 
 TEST_F(Printing, WhatCannotPrintGivesOneAndPutsTheAidsBack)
