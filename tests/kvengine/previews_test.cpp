@@ -324,6 +324,18 @@ TEST_F(Previews, ViewersOfAPartAndAMaterial)
     EXPECT_EQ(part.instance, sphere);
     EXPECT_EQ(part.window, window);
     EXPECT_EQ(WindowOf(part.camera), LensWindow(88.0f, 256));
+    // The sphere's light now lights the preview, which owns it; the part lets go of it.
+    int32_t lights = 0;
+    RenderSceneForAllLights(
+        part.scene, [](RLight* l, void* n) { ++*static_cast<int32_t*>(n); return l; }, &lights);
+    EXPECT_EQ(lights, 1);
+    RPartInst* light = nullptr;
+    for (int32_t s = LHTableHead(sphere->contents); s >= 0; s = LHTableItemNext(sphere->contents, s))
+        if (RPartInst* p = EPartInstAt(sphere->contents, s); p && p->kind == PART_LIGHT)
+            light = p;
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(SceneKit::Render<RLightRender>(light)->light, nullptr);
+    EXPECT_EQ(SceneKit::Render<RLightRender>(light)->marker, nullptr);
     ASSERT_EQ(ESObjViewNew(material, index, &flat, window), RC_OK);
     EXPECT_EQ(WindowOf(flat.camera), LensWindow(44.0f, 256));
 
