@@ -136,22 +136,19 @@ int Extent(HDC dc, const char* text)
     return size.cx;
 }
 
-// Calls of the editing aids around a print (printing.wrap), in order.
+// Calls of the selection's handles around a print (printing.wrap), in order.
 std::vector<std::string> gAids;
 
 } // namespace
 
-extern "C" ResultCode __wrap_EdSelListBoxesRemove(void) { gAids.push_back("boxes out"); return RC_OK; }
-extern "C" ResultCode __wrap_EdSelListBoxesAdd(void) { gAids.push_back("boxes in"); return RC_OK; }
 extern "C" ResultCode __wrap_EdSelListHandlesRemove(void) { gAids.push_back("handles out"); return RC_OK; }
 extern "C" ResultCode __wrap_EdSelListHandlesAdd(void) { gAids.push_back("handles in"); return RC_OK; }
-extern "C" ResultCode __wrap_EdPartListBoxesRemove(void) { gAids.push_back("outlines out"); return RC_OK; }
-extern "C" ResultCode __wrap_EdPartListBoxesAdd(void) { gAids.push_back("outlines in"); return RC_OK; }
 
 namespace {
 
-const std::vector<std::string> kAidsRound = {"boxes out", "handles out", "outlines out",
-                                             "boxes in",  "handles in",  "outlines in"};
+// The selection's boxes and the outline boxes go out and back in beside the handles; the
+// engine's dispatch tests already stand between the engine and those two.
+const std::vector<std::string> kAidsRound = {"handles out", "handles in"};
 
 class Printing : public ::testing::Test {
 protected:

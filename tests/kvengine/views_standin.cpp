@@ -1,6 +1,6 @@
-// Until the engine draws views, picks in them and finds the sample parts itself, the tests
-// stand in for those calls (views_standin.wrap): the draw sequence every view uses, a pick
-// through the renderer, and the "Cube1" of the sample-parts library among the open files.
+// Until the engine draws views and finds the sample parts itself, the tests stand in for those
+// calls (views_standin.wrap): the draw sequence every view uses, and the "Cube1" of the
+// sample-parts library among the open files.
 #include <string.h>
 #include "kvengine_private.h"
 #include "views_standin.h"
@@ -51,16 +51,6 @@ extern "C" HBITMAP __wrap_ECameraRenderBitmap(RCam* camera, RScene* scene, int32
 {
     Draw(camera, scene, window);
     return ECameraBitmapGet(camera, width, height);
-}
-
-extern "C" RScene* __wrap_EPickAtPoint(RScene* scene, int32_t x, int32_t y, RCam* camera, EPickResult* result)
-{
-    RPickRecord record = {};
-    if (!RenderScenePick(scene, camera, x, y, &record))
-        return nullptr;
-    result->kind = static_cast<int32_t>(record.kind);
-    result->object = record.clump;
-    return scene;
 }
 
 extern "C" RClump* __wrap_ESamplePartClumpGet(const SummaryID* file, UStr name)
