@@ -1,6 +1,6 @@
-// Until the engine draws views and finds the sample parts itself, the tests stand in for those
-// calls (views_standin.wrap): the draw sequence every view uses, and the "Cube1" of the
-// sample-parts library among the open files.
+// Until the engine finds the sample parts itself, the tests stand in for that call
+// (views_standin.wrap) with the "Cube1" of the sample-parts library among the open files; and
+// they see which cameras are drawn.
 #include <string.h>
 #include "kvengine_private.h"
 #include "views_standin.h"
@@ -8,15 +8,6 @@
 std::vector<RCam*> gCamerasRendered;
 
 namespace {
-
-void Draw(RCam* camera, RScene* scene, HWND window)
-{
-    RenderCameraBegin(camera, window);
-    RenderCameraViewportInvalidate(camera);
-    RenderCameraViewportClear(camera);
-    RenderSceneDraw(scene);
-    RenderCameraEnd(camera);
-}
 
 RClump* PartClumpNamed(RFile* file, LHTable* table, const char* name, int depth)
 {
@@ -38,19 +29,11 @@ RClump* PartClumpNamed(RFile* file, LHTable* table, const char* name, int depth)
 
 } // namespace
 
+extern "C" ResultCode __real_ECameraRender(RCam* camera, RScene* scene, HWND window, HDC dc);
 extern "C" ResultCode __wrap_ECameraRender(RCam* camera, RScene* scene, HWND window, HDC dc)
 {
     gCamerasRendered.push_back(camera);
-    Draw(camera, scene, window);
-    if (dc)
-        RenderCameraImageShow(camera, dc);
-    return RC_OK;
-}
-
-extern "C" HBITMAP __wrap_ECameraRenderBitmap(RCam* camera, RScene* scene, int32_t width, int32_t height, HWND window)
-{
-    Draw(camera, scene, window);
-    return ECameraBitmapGet(camera, width, height);
+    return __real_ECameraRender(camera, scene, window, dc);
 }
 
 extern "C" RClump* __wrap_ESamplePartClumpGet(const SummaryID* file, UStr name)
