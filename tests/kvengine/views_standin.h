@@ -1,4 +1,4 @@
-// The tests' stand-in for finding the sample parts, and the cameras drawn.
+// The cameras the engine draws, as the tests see them.
 #pragma once
 #include <vector>
 #include "render.h"
