@@ -447,13 +447,6 @@ ResultCode EPrintTitles(HDC dc, EViewRef* ref, const PageSetupInfo* margins, con
 ResultCode EPrintPicture(RCam* camera, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
                          const EPrintRect* page);
 
-/* ---- Sample parts and handles that other parts of the engine build ---------------------- */
-/* The clump of a 3D part named by its short name in an open file (none: the sample-parts
-   library). */
-RClump*    ESamplePartClumpGet(const SummaryID* file, UStr shortName);
-ResultCode EdSelListHandlesRemove(void);
-ResultCode EdSelListHandlesAdd(void);
-
 #ifdef __cplusplus
 }
 extern EScreenDepthFn gEScreenDepthGet;

@@ -343,7 +343,8 @@ TEST_F(Previews, ViewersOfAPartAndAMaterial)
     HDC dc = GetDC(window);
     EXPECT_EQ(ESObjViewRender(window, dc, &part), RC_OK);
     ReleaseDC(window, dc);
-    // Picking waits for the views' pick; a record without its scene picks nothing.
+    EXPECT_EQ(ESObjViewPick(&part, POINT{128, 128}), 1);
+    EXPECT_EQ(ESObjViewPick(&part, POINT{3, 3}), 0);
     ESObjView bare = part;
     bare.scene = nullptr;
     EXPECT_EQ(ESObjViewPick(&bare, POINT{128, 128}), 0);

@@ -1,7 +1,7 @@
-// The tests' stand-ins for rendering views, picking and finding the sample parts.
+// The cameras the engine draws, as the tests see them.
 #pragma once
 #include <vector>
 #include "render.h"
 
-// The cameras drawn through the stand-in of ECameraRender, oldest first.
+// The cameras drawn through ECameraRender, oldest first.
 extern std::vector<RCam*> gCamerasRendered;
