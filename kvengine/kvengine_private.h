@@ -155,6 +155,35 @@ ResultCode EdSelListHandlesAdd(void);
 ResultCode EdPartListBuild(EViewRef* ref);
 ResultCode EdPartListItemAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
 ResultCode EdPartListItemRemove(RPartInst* inst);
+/* ---- Size and rotate handles ---------------------------------------------------------------
+   A handle list holds six EdHandle, one per face of a selection box, in id order. */
+typedef uint32_t EdHandleId;        /* 1 face x0, 2 x1, 4 y0, 8 y1, 16 z0, 32 z1 */
+typedef struct EdHandle {
+    EdHandleId id;
+    float      point[3];            /* face point, in the box's own coordinates */
+    float      direction[3];        /* face direction, a unit axis in the box's coordinates */
+    RClump*    rotate;              /* or null */
+    RClump*    size;                /* or null */
+} EdHandle;
+
+LList*     EdHandleListNew(void);
+/* The six handles of a box clump; those of the current mode go into the scene. lightKind:
+   the renderer's kind of a light (only directional and spot lights get rotate handles). */
+ResultCode EdHandlesBuild(LList* list, RClump* box, RPartInst* scene, RPartInst* inst, int32_t lightKind);
+/* One handle; which: 2 a rotate clump, 1 a size clump. */
+ResultCode EdHandleAdd(LList* list, EdHandleId id, const float* point, const float* direction, const float* up,
+                       double sideA, double sideB, double sceneSize, RClump* box, RClump* rotateModel,
+                       RClump* sizeModel, int32_t which);
+EdHandle*  EdHandleFind(LList* list, EdHandleId id);
+EdHandle*  EdHandleFindByClump(LList* list, RClump* clump);
+ResultCode EdHandleRemove(LList* list, EdHandleId id);     /* the clumps stay the caller's */
+/* The rotate clumps with mode flag 2, else the size clumps, into the scene or out of it. */
+ResultCode EdHandlesShow(LList* list, RScene* scene, EditModeFlags mode);
+ResultCode EdHandlesHide(LList* list, EditModeFlags mode);
+ResultCode EdHandlesTransform(LList* list, const RMtx* matrix, int32_t mode);
+ResultCode EdHandlesMoveBy(LList* list, const RMtx* matrix);   /* moved, not turned */
+ResultCode EdHandleListDel(LList* list);
+
 /* ---- Handle and drag geometry ------------------------------------------------------------
    Boxes are min x, y, z, max x, y, z; corners eight points (x0y0z0, x1y0z0, x0y1z0, x1y1z0,
    x1y1z1, x0y0z1, x1y0z1, x0y1z1); face points seven (centre, faces x0, x1, y0, y1, z0, z1). */

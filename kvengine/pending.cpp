@@ -289,19 +289,7 @@ extern "C" ResultCode EdDragFaceCycle(void)
     return RC_FAIL;
 }
 
-// The view record writers and the selection's reset, which the views' commands call. Storing
-// records is not built: a zoom, a fit, the stored Show Lights and Show Grid flags and a
-// keep-camera store report it.
-extern "C" ResultCode EdViewApply(EViewRef*, EdPropEdit*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdViewPropsStore(EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// The selection's rotation reset, which the views' commands call.
 extern "C" ResultCode EdSelRotationReset(void)
 {
     return RC_NOT_IMPLEMENTED;

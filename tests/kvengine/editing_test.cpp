@@ -1,6 +1,7 @@
 // Instance editing in opened projects: changed fields stored as initialisers, recompiled,
 // relinked and rebuilt; render objects taken out and put back; catalog items inserted and
 // materials applied; the undo replay through all of it.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -9,8 +10,6 @@
 #include "../../kvengine/core/scenebuild.h"
 #include "editseams.h"
 #include "scene_kit.h"
-
-namespace {
 
 namespace {
 
@@ -68,9 +67,6 @@ class Editing : public EngineTest {
 protected:
     void SetUp() override
     {
-        // The views' toolbar state and repaint are not what these tests look at.
-        gEditSeams.toolbarStateSet = [](EViewRef*) { return RC_OK; };
-        gEditSeams.viewsRenderAll = [](int32_t) { return RC_OK; };
         EngineTest::SetUp();
         ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
         ASSERT_TRUE(ResourceWrite(201, PathOf("editing.kvp")));
@@ -324,6 +320,113 @@ TEST_F(Editing, CatalogItemsGoIntoEveryDocumentShowingTheSceneAndMaterialsOntoPa
     SaveAndReopen();
     EXPECT_EQ(memcmp(Props<EPropPart>(Child(ref.scene, PART_3D, 3))->material.color, colour, 4 * sizeof(float)), 0);
     EXPECT_EQ(Props<EPropPart>(Child(ref.scene, PART_3D, parts))->position[0], -3.5f);
+}
+
+TEST_F(Editing, AViewsChangedLensIsStoredAndKeptThroughSaveAndReopen)
+{
+    EPropView record = *Props<EPropView>(ref.view);
+    record.camera.lens = 80.0f;
+    EdPropEdit edit{};
+    edit.kind = PART_VIEW;
+    edit.view = &ref;
+    edit.record = &record;
+    ref.file->modified = FILEMARK_CLEAN;
+    EXPECT_EQ(EdViewApply(&ref, &edit, 0), RC_OK);
+    EXPECT_EQ(ref.file->modified, FILEMARK_CLEAN);
+    edit.changed = 0x8;
+    ASSERT_EQ(EdViewApply(&ref, &edit, 0), RC_OK);
+    EXPECT_EQ(memcmp(Props<EPropView>(ref.view), &record, sizeof record), 0);
+    EXPECT_EQ(ref.file->modified, FILEMARK_MODIFIED);
+    EXPECT_EQ(EdViewApply(nullptr, &edit, 0), RC_FAIL);
+    // Storing the whole record keeps what is there.
+    ASSERT_EQ(EdViewPropsStore(&ref), RC_OK);
+    SaveAndReopen();
+    EXPECT_EQ(Props<EPropView>(ref.view)->camera.lens, 80.0f);
+}
+
+// ---- Handles -----------------------------------------------------------------------------------
+
+// The scale a handle's clump got: the lengths of its matrix's rows.
+RVec ScaleOf(RClump* clump)
+{
+    RMtx* m = RenderMatrixCreate();
+    RenderClumpMatrixGet(clump, m);
+    float e[16];
+    RenderMatrixElementsGet(m, e);
+    RenderMatrixDestroy(m);
+    auto row = [&](int r) { return sqrtf(e[4 * r] * e[4 * r] + e[4 * r + 1] * e[4 * r + 1] + e[4 * r + 2] * e[4 * r + 2]); };
+    return {row(0), row(1), row(2)};
+}
+
+TEST_F(Editing, HandlesAreSizedByTheirFaceAndBoundedByTheScene)
+{
+    RClump* box = BoxClump(1.0f, 1.0f, 1.0f);
+    RClump *rotateModel = nullptr, *sizeModel = nullptr;
+    EdHandleModelsGet(&rotateModel, &sizeModel, nullptr, nullptr);
+    const struct {
+        double a, b, scene;
+        RVec rotate, size;
+    } cases[] = {
+        {2.0, 1.0, 10.0, {0.30f, 0.06f, 0.30f}, {0.16f, 0.08f, 0.16f}},
+        {0.05, 1.0, 10.0, {0.15f, 0.03f, 0.15f}, {0.05f, 0.04f, 0.08f}},
+        {2.0, 1.0, 1.0, {0.10f, 0.02f, 0.10f}, {0.03f, 0.015f, 0.03f}},
+        {2.0, 1.0, 0.0, {0.30f, 0.06f, 0.30f}, {0.16f, 0.08f, 0.16f}},
+    };
+    const float point[3] = {0.5f, 1.0f, 0.5f}, up[3] = {1.0f, 0.0f, 0.0f}, direction[3] = {0.0f, 1.0f, 0.0f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a);
+        LList* list = EdHandleListNew();
+        ASSERT_EQ(EdHandleAdd(list, 8, point, direction, up, c.a, c.b, c.scene, box, rotateModel, sizeModel, 3),
+                  RC_OK);
+        EdHandle* h = EdHandleFind(list, 8);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(h->rotate, nullptr);
+        ASSERT_NE(h->size, nullptr);
+        EXPECT_EQ(EdHandleFindByClump(list, h->size), h);
+        RVec r = ScaleOf(h->rotate), s = ScaleOf(h->size);
+        EXPECT_NEAR(r.x, c.rotate.x, 1e-5f);
+        EXPECT_NEAR(r.y, c.rotate.y, 1e-5f);
+        EXPECT_NEAR(r.z, c.rotate.z, 1e-5f);
+        EXPECT_NEAR(s.x, c.size.x, 1e-5f);
+        EXPECT_NEAR(s.y, c.size.y, 1e-5f);
+        EXPECT_NEAR(s.z, c.size.z, 1e-5f);
+        RVec at{};
+        RenderClumpPositionGet(h->size, &at);
+        EXPECT_NEAR(at.y, 1.0f, 1e-5f);
+        EXPECT_EQ(EdHandleListDel(list), RC_OK);
+    }
+    RenderClumpDestroy(box);
+}
+
+TEST_F(Editing, PartsGetSizeHandlesOnlyAlongAxesTheyResizeAndLightsByKind)
+{
+    RClump* box = BoxClump(1.0f, 1.0f, 1.0f);
+    RPartInst* heightOnly = Child(ref.scene, PART_3D, 1);
+    LList* list = EdHandleListNew();
+    ASSERT_EQ(EdHandlesBuild(list, box, ref.scene, heightOnly, 0), RC_OK);
+    for (EdHandleId id : {1u, 2u, 4u, 8u, 16u, 32u}) {
+        SCOPED_TRACE(id);
+        EdHandle* h = EdHandleFind(list, id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_NE(h->rotate, nullptr);
+        EXPECT_EQ(h->size != nullptr, id == 4 || id == 8);
+    }
+    EXPECT_EQ(EdHandleListDel(list), RC_OK);
+    const struct {
+        int32_t kind;
+        int rotates;
+    } lights[] = {{RLIGHT_POINT, 0}, {RLIGHT_SPOT, 4}, {RLIGHT_DIRECTIONAL, 4}};
+    for (const auto& l : lights) {
+        list = EdHandleListNew();
+        ASSERT_EQ(EdHandlesBuild(list, box, ref.scene, Child(ref.scene, PART_LIGHT), l.kind), RC_OK);
+        int rotates = 0, records = 0;
+        for (LListItem* it = LListHead(list); it; it = LListItemNext(it), ++records)
+            rotates += static_cast<EdHandle*>(it->data)->rotate != nullptr;
+        EXPECT_EQ(records, 6);
+        EXPECT_EQ(rotates, l.rotates);
+        EdHandleListDel(list);
+    }
+    RenderClumpDestroy(box);
 }
 
 // ---- Edit modes and the Align to Part list -----------------------------------------------------
