@@ -118,8 +118,68 @@ ResultCode ESLoadedWorldFilesGet(RFile*** files, int32_t* count);
 /* The string of the file's first table at index (owned by the file); 1 outside the table. */
 ResultCode ESFileStringGet(RFile* file, int32_t index, UStr* out);
 
+/* ---- Scene editing: add and apply lists, rebuilding open files, edit modes ------------------
+   An add list (LList of EAddItem*) holds what an insertion puts into a scene; an apply list
+   (LList of EApplyItem*) the 3D parts that receive the one material or picture of the add
+   list. Lists and items answer 1 for a missing argument. */
+typedef struct EAddItem {
+    RPartInst* inst;                /* what to insert or apply */
+    void*      record;              /* owned copy of the record the new instance gets (lights and
+                                       3D parts only), or null */
+} EAddItem;
+
+typedef struct EApplyItem {
+    RPartInst* target;              /* a 3D part */
+} EApplyItem;
+
+ResultCode  EAddListNew(LList** list);
+ResultCode  EAddListDel(LList* list);           /* clears, then frees the list */
+ResultCode  EAddListClear(LList* list);
+ResultCode  EAddListQueryEmpty(LList* list, int32_t* empty);
+EAddItem*   EAddItemNew(RPartInst* inst, const void* record);   /* null without an instance */
+ResultCode  EAddItemDel(EAddItem* item);
+ResultCode  EAddItemAdd(LList* list, EAddItem* item);           /* at the end */
+/* Takes the list item out and gives its EAddItem; without the out pointer nothing, 0. */
+ResultCode  EAddItemSub(LList* list, LListItem* listItem, EAddItem** item);
+ResultCode  EApplyListNew(LList** list);
+ResultCode  EApplyListDel(LList* list);
+ResultCode  EApplyListClear(LList* list);
+ResultCode  EApplyListQueryEmpty(LList* list, int32_t* empty);
+EApplyItem* EApplyItemNew(RPartInst* target);
+ResultCode  EApplyItemDel(EApplyItem* item);
+ResultCode  EApplyItemAdd(LList* list, EApplyItem* item);
+ResultCode  EApplyItemSub(LList* list, LListItem* listItem, EApplyItem** item);
+
+/* After a scene definition changed: compiles it and every document that uses it, relinks
+   their instances, builds the count new live instances and re-renders. */
+ResultCode EdRebuildAllOpenFiles(RPartInst* scene, RPartDef* def, RPartInst** made, int32_t count);
+
+/* The Align to Part list: one item per live, unselected 3D part directly in its scene. */
+typedef struct EdPartListItem {
+    RPartInst* inst;                /* a 3D part */
+    RPartInst* scene;
+    RPartInst* view;
+    RFile*     file;                /* document file */
+    RClump*    box;                 /* outline box in the scene, or null */
+    int32_t    reserved;
+    float*     corners;             /* eight world box corners, three floats each */
+} EdPartListItem;
+
+LList*     EdPartListGet(void);     /* EdPartListItem*, or null: no candidates */
+RPartInst* EdPartListSceneGet(void);  /* the scene the list was built for, or null */
+/* With Align to Part on, the list of the view's scene (kept when it is already that scene's). */
+ResultCode EdPartListRebuild(int32_t view);
+
 /* The edit-mode word (EditModeFlags), 0x24 at start. */
 ResultCode EdModeGet(EditModeFlags* flags);
+/* Sets (on nonzero) or clears the flags through the view's scene: 1 without flags or for a
+   view without an entry or window. */
+ResultCode ESModeSet(EditModeFlags flags, int32_t on, int32_t view);
+/* On activation of a view: the alignment mode its scene keeps becomes the engine's; 1 when
+   the scene keeps none (it is asked again next time). */
+ResultCode ESSceneModeSet(int32_t view);
+/* The view becomes the one a click selects in; 1 without an entry. */
+ResultCode EdCurrentViewSet(int32_t view);
 
 /* 0 unless a host sets it; 1: catalogs get no world tree and views no entries or windows. */
 extern int32_t gbKvcbr;
@@ -671,6 +731,17 @@ ResultCode EMetafileRender(EMetafile* set, int32_t unused, HDC dc);
 ResultCode EMetafileCenter(EMetafile* set, int32_t x, int32_t y);
 /* Turns every vertex by angle radians about (x, y); results truncated toward zero. */
 ResultCode EMetafileRotate(EMetafile* set, float angle, int32_t x, int32_t y);
+
+/* ---- Bounding boxes ------------------------------------------------------------------------
+   Hierarchy callbacks growing box (min x, y, z, max x, y, z) over the clump's world or own
+   box; 0 (box untouched) when the clump has none. */
+RClump* EBBoxCalculate(RClump* clump, void* box);
+RClump* EBBoxCalculateLocal(RClump* clump, void* box);
+/* A box clump around the hierarchy's own box, turned and placed by the clump's matrix; in no
+   scene; null when it cannot be made. mode: 2 wire frame, 4 solid. */
+RClump* EBBoxCreateRotated(RClump* clump, float red, float green, float blue, float opacity, int32_t mode);
+/* The material on every polygon of the clump: the clump, or null when refused. */
+RClump* EClumpMaterialSet(RClump* clump, void* material);
 
 /* ---- Clump geometry ---------------------------------------------------------------------- */
 ResultCode EClumpPolygonMatSet(RClump* clump, RMat* material);   /* 6 when the renderer refuses */

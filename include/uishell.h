@@ -39,6 +39,14 @@ ResultCode SEViewPopupDisplay(HWND view, int32_t x, int32_t y, int32_t popup);
 /* The scroll bars and distance slider of a parallel view, from the engine. */
 ResultCode SViewScrollBarReset(HWND view);
 ResultCode SViewDistAdjustReset(HWND view);
+/* A view window after its view record changed: scroll bars and distance slider added for a
+   parallel view or removed (resize: the window grows or shrinks by them), its title (file
+   kind 0 for the editors), the toolbar's view box and zoom box. */
+ResultCode SEViewWindowReset(HWND view, int32_t resize);
+ResultCode SEViewWindowTitleSet(HWND view, int32_t kind);
+ResultCode SEToolBarViewComboReset(HWND view);
+ResultCode SEToolBarZoomComboReset(int32_t disable, int32_t parallel);
+ResultCode SEToolBarZoomComboSelect(float value, int32_t parallel);
 
 /* View windows of engine views and the world window's tree of catalogs. */
 struct EViewMap;

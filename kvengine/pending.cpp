@@ -10,12 +10,6 @@ extern "C" UStr EdFileSummaryNameGet(RFile*)
     return nullptr;
 }
 
-// The property editors, called by the runtime while it makes nested instances.
-extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16_t*, int32_t)
-{
-    return RC_FAIL;
-}
-
 // Scene editing, called by the undo replay.
 extern "C" ResultCode EdSelListClear(EViewRef*)
 {
@@ -32,51 +26,10 @@ extern "C" ResultCode EdSelListRemove(RPartInst*)
     return RC_FAIL;
 }
 
-extern "C" ResultCode EdInstRenderRemove(RFile*, RPartInst*, RPartInst*, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdInstRenderRestore(RFile*, RPartInst*, RPartInst*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdInstPropsApply(RPartInst*, RFile*, RPartInst*, void*, uint32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdModeChange(EditModeFlags, int32_t, EViewRef*)
-{
-    return RC_FAIL;
-}
-
-// Scene editing, called when a file is opened or closed. Nothing can be selected and no
-// Align to Part list can be built yet; the alignment a scene keeps is not taken over.
-extern "C" ResultCode ESSceneModeSet(int32_t)
-{
-    return RC_FAIL;
-}
-
+// Scene editing, called when a file is opened or closed. Nothing can be selected yet.
 extern "C" LList* EdSelListGet(void)
 {
     return nullptr;
-}
-
-extern "C" RPartInst* EdPartListSceneGet(void)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode EdPartListDestroy(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdPartListRebuild(int32_t)
-{
-    return RC_FAIL;
 }
 
 // The report window and the 3D preview control, registered at the start: not registered.
@@ -96,16 +49,16 @@ extern "C" struct EdSelListEntry* EdSelListItem(RPartInst*)
     return nullptr;
 }
 
-// Bounding boxes over a clump hierarchy: answering 0 ends the walk after the root clump,
-// whose box the callers have already read.
-extern "C" RClump* EBBoxCalculate(RClump*, void*)
+// The selection's handles, switched by the edit modes and taken out around an export or a
+// print: nothing is selected yet.
+extern "C" ResultCode EdSelListHandlesRemove(void)
 {
-    return nullptr;
+    return RC_OK;
 }
 
-extern "C" RClump* EBBoxCalculateLocal(RClump*, void*)
+extern "C" ResultCode EdSelListHandlesAdd(void)
 {
-    return nullptr;
+    return RC_OK;
 }
 
 // ---- What the event dispatch calls -------------------------------------------------------
@@ -143,16 +96,6 @@ extern "C" ResultCode EdSelListBoxesRemove(void)
 }
 
 extern "C" ResultCode EdSelListBoxesAdd(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdPartListBoxesRemove(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdPartListBoxesAdd(void)
 {
     return RC_OK;
 }
@@ -307,16 +250,6 @@ extern "C" ResultCode EdViewDragCancel(ESEvent*, EViewRef*, EdDragTarget*)
     return RC_FAIL;
 }
 
-extern "C" ResultCode EdDragPlanePoint(const float*, const float*, RCam*, int32_t, int32_t, float*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdPositionTextFormat(EViewRef*, float, float, float, char*, size_t)
-{
-    return RC_FAIL;
-}
-
 extern "C" ResultCode EdKeyCameraWalk(ESEvent*, EViewRef*)
 {
     return RC_FAIL;
@@ -357,47 +290,10 @@ extern "C" ResultCode EdDragFaceCycle(void)
     return RC_FAIL;
 }
 
-// The view record writers and the selection's reset, which the views' commands call. Storing
-// records is not built: a zoom, a fit, the stored Show Lights and Show Grid flags and a
-// keep-camera store report it.
-extern "C" ResultCode EdViewApply(EViewRef*, EdPropEdit*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdViewPropsStore(EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdScenePropsStore(EViewRef*, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// The selection's rotation reset, which the views' commands call.
 extern "C" ResultCode EdSelRotationReset(void)
 {
     return RC_NOT_IMPLEMENTED;
-}
-
-// The edit-mode buttons of the toolbar.
-extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
-{
-    return RC_FAIL;
-}
-
-// ---- What previews, the object viewer, camera paths and printing call ---------------------
-
-// Scene editing's handles, taken out around an export or a print: nothing can be selected
-// yet, so there are none to take out or put back.
-extern "C" ResultCode EdSelListHandlesRemove(void)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode EdSelListHandlesAdd(void)
-{
-    return RC_OK;
 }
 
 // Deleting a catalog item: marking and settling the users of its definition in other files,

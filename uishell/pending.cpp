@@ -711,3 +711,30 @@ extern "C" HBITMAP SDragViewNew(RPartInst*, int32_t, int32_t, int32_t)
 }
 
 // ---- End of the world window's block -------------------------------------------------------
+
+// The view window and toolbar boxes after a view record changed: no view windows or toolbar
+// yet.
+extern "C" ResultCode SEViewWindowReset(HWND, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEViewWindowTitleSet(HWND, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEToolBarViewComboReset(HWND)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEToolBarZoomComboReset(int32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEToolBarZoomComboSelect(float, int32_t)
+{
+    return RC_FAIL;
+}

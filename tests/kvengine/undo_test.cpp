@@ -16,6 +16,8 @@ std::vector<std::string> gCalls;
 std::map<const void*, std::string> gNames;
 int gFailAt = -1;               // index in gCalls of the call that fails
 ResultCode gFailCode = RC_RENDER;
+// Only while an undo test runs are the calls recorded; otherwise they reach scene editing.
+bool gArmed = false;
 
 std::string N(const void* p)
 {
@@ -54,24 +56,39 @@ ResultCode SelListAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile*
 
 } // namespace
 
+extern "C" ResultCode __real_EdInstRenderRemove(RFile* file, RPartInst* parent, RPartInst* inst, int32_t flag);
+extern "C" ResultCode __real_EdInstRenderRestore(RFile* file, RPartInst* scene, RPartInst* inst);
+extern "C" ResultCode __real_EdSelListRemove(RPartInst* inst);
+extern "C" ResultCode __real_EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref);
+extern "C" ResultCode __real_EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
+                                              uint32_t mask, int32_t rebuild);
+
 extern "C" ResultCode __wrap_EdInstRenderRemove(RFile* file, RPartInst* parent, RPartInst* inst, int32_t flag)
 {
+    if (!gArmed)
+        return __real_EdInstRenderRemove(file, parent, inst, flag);
     return Record("remove " + N(file) + " " + N(parent) + " " + N(inst) + " " + std::to_string(flag));
 }
 
 extern "C" ResultCode __wrap_EdInstRenderRestore(RFile* file, RPartInst* scene, RPartInst* inst)
 {
+    if (!gArmed)
+        return __real_EdInstRenderRestore(file, scene, inst);
     return Record("restore " + N(file) + " " + N(scene) + " " + N(inst));
 }
 
 extern "C" ResultCode __wrap_EdSelListRemove(RPartInst* inst)
 {
+    if (!gArmed)
+        return __real_EdSelListRemove(inst);
     return Record("deselect " + N(inst));
 }
 
 extern "C" ResultCode __wrap_EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void* record,
                                               uint32_t mask, int32_t rebuild)
 {
+    if (!gArmed)
+        return __real_EdInstPropsApply(inst, file, scene, record, mask, rebuild);
     char m[16];
     snprintf(m, sizeof m, "0x%x", mask);
     return Record("apply " + N(inst) + " " + N(file) + " " + N(scene) + " " + m + " " +
@@ -80,6 +97,8 @@ extern "C" ResultCode __wrap_EdInstPropsApply(RPartInst* inst, RFile* file, RPar
 
 extern "C" ResultCode __wrap_EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref)
 {
+    if (!gArmed)
+        return __real_EdModeChange(flag, on, ref);
     return Record("mode " + std::to_string(flag) + " " + std::to_string(on) + " " + N(ref->scene) + " " +
                   N(ref->view));
 }
@@ -109,11 +128,13 @@ protected:
         ASSERT_EQ(EUndoListNew(&scene.undo), RC_OK);
         gEditSeams.selListClear = SelListClear;
         gEditSeams.selListAdd = SelListAdd;
+        gArmed = true;
     }
 
     void TearDown() override
     {
         gEditSeams = EditSeams{};
+        gArmed = false;
         EXPECT_EQ(EUndoListDel(scene.undo), RC_OK);
     }
 

@@ -8,9 +8,16 @@ std::vector<RPartInst*> gViewStores;
 std::vector<uint32_t> gSceneStores;
 LList* gSelection = nullptr;
 int32_t gOnlyLights = 0;
+// Only while a view test runs are the record writers recorded; otherwise they write.
+static bool gViewKitArmed = false;
+
+extern "C" ResultCode __real_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_t refresh);
+extern "C" ResultCode __real_EdScenePropsStore(EViewRef* ref, uint32_t mask);
 
 extern "C" ResultCode __wrap_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_t refresh)
 {
+    if (!gViewKitArmed)
+        return __real_EdViewApply(ref, edit, refresh);
     AppliedEdit a{};
     a.kind = edit ? edit->kind : -1;
     a.changed = edit ? edit->changed : 0;
@@ -21,8 +28,10 @@ extern "C" ResultCode __wrap_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_
     return gApplyResult;
 }
 
-extern "C" ResultCode __wrap_EdScenePropsStore(EViewRef*, uint32_t mask)
+extern "C" ResultCode __wrap_EdScenePropsStore(EViewRef* ref, uint32_t mask)
 {
+    if (!gViewKitArmed)
+        return __real_EdScenePropsStore(ref, mask);
     gSceneStores.push_back(mask);
     return RC_OK;
 }
@@ -35,6 +44,7 @@ extern "C" int32_t __wrap_EdSelListIsPartType(PartKind kind)
 
 void ViewKit::SetUp()
 {
+    gViewKitArmed = true;
     const int32_t capture[2] = {RDEVINFO_DC_CAPTURE, 16};
     ASSERT_NE(RenderOpenWithOptions("MSWindows", 0, 1, capture), 0);
     gFakeShell = FakeShell{};
@@ -54,6 +64,7 @@ void ViewKit::SetUp()
 
 void ViewKit::TearDown()
 {
+    gViewKitArmed = false;
     for (int32_t i = 0; i < engine->viewMap->slotCount; ++i)
         if (EViewMap* e = Entry(i); e && e->window)
             DestroyWindow(e->window);
