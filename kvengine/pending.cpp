@@ -388,12 +388,6 @@ extern "C" ResultCode EdModeToolbarSet(EditModeFlags)
 
 // ---- What previews, the object viewer, camera paths and printing call ---------------------
 
-// Finding the sample parts: nothing is found yet.
-extern "C" RClump* ESamplePartClumpGet(const SummaryID*, UStr)
-{
-    return nullptr;
-}
-
 // Scene editing's handles, taken out around an export or a print: nothing can be selected
 // yet, so there are none to take out or put back.
 extern "C" ResultCode EdSelListHandlesRemove(void)
