@@ -234,7 +234,8 @@ struct Agreement {
     std::string worstPart;       // the first of them, for the report
     double litWithin = 1.0;      // share of pixels within kLitLevels
     double litMean = 0.0;        // mean difference, levels
-    double nearCut = 0.0;        // share of pixels left out of the lit comparison
+    double nearCut = 0.0;        // share of pixels left out of the lit comparison, all frames
+    int64_t cutPixels = 0, allPixels = 0;
     bool ok() const
     {
         return partsOff == 0 && litWithin >= kLitWithinNeeded && litMean < kLitMeanLimit;
@@ -273,10 +274,14 @@ void CompareLit(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, 
         }
         within += worst <= kLitLevels;
     }
-    double n = (double)std::max<size_t>(a.size() - cut, 1);
-    g.litWithin = std::min(g.litWithin, (double)within / n);
-    g.litMean = std::max(g.litMean, (double)sum / (3.0 * n));
-    g.nearCut = std::max(g.nearCut, (double)cut / (double)std::max<size_t>(a.size(), 1));
+    if (cut < a.size()) {   // else the frame has nothing to compare (the eye inside a part)
+        double n = (double)(a.size() - cut);
+        g.litWithin = std::min(g.litWithin, (double)within / n);
+        g.litMean = std::max(g.litMean, (double)sum / (3.0 * n));
+    }
+    g.cutPixels += (int64_t)cut;
+    g.allPixels += (int64_t)a.size();
+    g.nearCut = (double)g.cutPixels / (double)std::max<int64_t>(g.allPixels, 1);
 }
 
 void WritePicture(const std::string& path, const std::vector<uint32_t>& rgb)

@@ -192,6 +192,53 @@ TEST_F(RenderTest, NearPlaneClipsGeometryBehindTheCamera)
     }
 }
 
+// Smooth colours run linearly across the screen, also where the triangle reaches past the
+// guard band and is cut there: the band must not show in the picture.
+TEST_F(RenderTest, SmoothColoursIgnoreTheGuardBand)
+{
+    RScene* scene = RenderSceneCreate();
+    RMat* m = RenderMaterialCreate();
+    RenderMaterialSurfaceSet(m, 0.0f, 1.0f, 0.0f);
+    RenderMaterialShadingSet(m, RSHADE_SMOOTH);
+    // B lies four guard bands off to the right, nearer than A and C.
+    const RVec corner[3] = {{-1, -1, -1.5f}, {8, -1, -1}, {-1, 1, -3}};
+    const RVec normal[3] = {{0, 0, 1}, {1, 0, 0}, {0, 0.6f, 0.8f}};
+    const float light[3] = {1.0f, 0.0f, 0.8f};   // N . (0, 0, 1)
+    RClump* c = RenderClumpCreate(3, 1);
+    for (int i = 0; i < 3; ++i) {
+        RenderClumpVertexAdd(c, corner[i].x, corner[i].y, corner[i].z);
+        RenderClumpVertexNormalSet(c, i + 1, normal[i].x, normal[i].y, normal[i].z);
+    }
+    const int32_t idx[3] = {1, 2, 3};
+    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, idx), m);
+    RenderMaterialRelease(m);
+    RenderSceneClumpAdd(scene, c);
+    RVec away{0, 0, -1};
+    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &away, 1.0f));
+    RCam* cam = RenderCameraCreate(64, 64);
+    DrawAll(scene, cam);
+
+    float x[3], y[3];
+    for (int i = 0; i < 3; ++i)
+        ProjectPoint(cam, corner[i], &x[i], &y[i]);
+    float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    int checked = 0;
+    for (int32_t py = 0; py < 64; ++py)
+        for (int32_t px = 0; px < 64; ++px) {
+            float l1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+            float l2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+            float l0 = 1.0f - l1 - l2;
+            if (std::min({l0, l1, l2}) < 0.01f)
+                continue;
+            float want = 255.0f * (l0 * light[0] + l1 * light[1] + l2 * light[2]);
+            ASSERT_NEAR(want, (float)(PixelAt(cam, px, py) & 0xFF), 1.0f) << px << ", " << py;
+            ++checked;
+        }
+    EXPECT_GT(checked, 1000);
+    RenderCameraDestroy(cam);
+    RenderSceneDestroy(scene);
+}
+
 // Points mode draws each vertex as one pixel where it projects.
 TEST_F(RenderTest, PointsModeDrawsTheVertices)
 {

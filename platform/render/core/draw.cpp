@@ -173,12 +173,19 @@ uint32_t Outside(const Frame& f, V3 q)
 
 // The point where the edge from the inside vertex p to the outside vertex o meets the plane.
 // Always measured from the inside vertex, so neighbouring polygons get the same point.
-CVert Cut(const CVert& p, float dp, const CVert& o, float dq, int na)
+// Colours and light factors run linearly on the screen: at a cut by a side of the guard band
+// they take the value the uncut edge has at that point of the screen, so the band never shows.
+// Texture coordinates, and everything at the near plane, take the value at the point in space.
+CVert Cut(const Frame& f, int plane, const CVert& p, float dp, const CVert& o, float dq, int na)
 {
     float t = dp / (dp - dq);
     CVert r;
     r.q = p.q + (o.q - p.q) * t;
-    for (int k = 0; k < na; ++k)
+    float s = plane != 0 && f.persp ? t * o.q.z / r.q.z : t;
+    int screenLinear = na > 6 ? 6 : na;
+    for (int k = 0; k < screenLinear; ++k)
+        r.a[k] = p.a[k] + (o.a[k] - p.a[k]) * s;
+    for (int k = screenLinear; k < na; ++k)
         r.a[k] = p.a[k] + (o.a[k] - p.a[k]) * t;
     return r;
 }
@@ -203,9 +210,9 @@ int ClipPolygon(const Frame& f, const CVert* in, int n, CVert* out, int na)
             if (ina)
                 dst[m++] = a;
             if (ina && !inb)
-                dst[m++] = Cut(a, da, b, db, na);
+                dst[m++] = Cut(f, k, a, da, b, db, na);
             else if (!ina && inb)
-                dst[m++] = Cut(b, db, a, da, na);
+                dst[m++] = Cut(f, k, b, db, a, da, na);
         }
         n = m;
         cur = 1 - cur;
