@@ -239,6 +239,51 @@ TEST_F(RenderTest, SmoothColoursIgnoreTheGuardBand)
     RenderSceneDestroy(scene);
 }
 
+// Two smooth triangles share an edge, one facing the camera and one facing away: each side
+// is lit with the normal turned towards the viewer, so the shared vertices light twice.
+TEST_F(RenderTest, AVertexSharedByFrontAndBackFacesIsLitForEachSide)
+{
+    RScene* scene = RenderSceneCreate();
+    RMat* m = RenderMaterialCreate();
+    RenderMaterialSurfaceSet(m, 0.2f, 0.8f, 0.0f);
+    RenderMaterialShadingSet(m, RSHADE_SMOOTH);
+    const RVec corner[4] = {{-1, -0.5f, -2}, {0, -0.5f, -2}, {0, 0.5f, -2}, {1, -0.5f, -2}};
+    RClump* c = RenderClumpCreate(4, 2);
+    for (int i = 0; i < 4; ++i) {
+        RenderClumpVertexAdd(c, corner[i].x, corner[i].y, corner[i].z);
+        RenderClumpVertexNormalSet(c, i + 1, 0, 0, 1);
+    }
+    const int32_t front[3] = {1, 2, 3}, back[3] = {2, 3, 4};   // back: clockwise from the camera
+    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, front), m);
+    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, back), m);
+    RenderMaterialRelease(m);
+    RenderSceneClumpAdd(scene, c);
+    RVec away{0, 0, -1};
+    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &away, 1.0f));
+    RCam* cam = RenderCameraCreate(64, 64);
+    DrawAll(scene, cam);
+    // Facing the camera: ambient and the whole diffuse; facing away, the normal turned round
+    // faces the light's way: ambient alone.
+    struct {
+        int a, b, c;
+        uint32_t want;
+    } sides[2] = {{0, 1, 2, 255}, {1, 2, 3, 51}};
+    for (const auto& s : sides) {
+        float x = 0, y = 0;
+        for (int i : {s.a, s.b, s.c}) {
+            float px, py;
+            ProjectPoint(cam, corner[i], &px, &py);
+            x += px / 3;
+            y += py / 3;
+        }
+        uint32_t p = PixelAt(cam, (int32_t)std::lround(x), (int32_t)std::lround(y));
+        EXPECT_NEAR((float)s.want, (float)(p & 0xFF), 1.0f) << x << ", " << y;
+        EXPECT_EQ(p & 0xFF, p >> 16) << "grey";
+    }
+    RenderCameraDestroy(cam);
+    RenderSceneDestroy(scene);
+}
+
 // Points mode draws each vertex as one pixel where it projects.
 TEST_F(RenderTest, PointsModeDrawsTheVertices)
 {
