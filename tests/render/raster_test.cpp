@@ -15,6 +15,32 @@ RMat* HalfWhite()
     return m;
 }
 
+// A smooth white clump of triangles (indices from 1) with the vertex normals given, in a new
+// scene under a directional light travelling along -z, away from a default camera, drawn
+// into a new 64 x 64 camera.
+RCam* DrawSmoothTriangles(RScene*& scene, float ambient, float diffuse, const RVec* corner,
+                          const RVec* normal, int32_t vertices, const int32_t* idx, int32_t triangles)
+{
+    scene = RenderSceneCreate();
+    RMat* m = RenderMaterialCreate();
+    RenderMaterialSurfaceSet(m, ambient, diffuse, 0.0f);
+    RenderMaterialShadingSet(m, RSHADE_SMOOTH);
+    RClump* c = RenderClumpCreate(vertices, triangles);
+    for (int32_t i = 0; i < vertices; ++i) {
+        RenderClumpVertexAdd(c, corner[i].x, corner[i].y, corner[i].z);
+        RenderClumpVertexNormalSet(c, i + 1, normal[i].x, normal[i].y, normal[i].z);
+    }
+    for (int32_t t = 0; t < triangles; ++t)
+        RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, idx + 3 * t), m);
+    RenderMaterialRelease(m);
+    RenderSceneClumpAdd(scene, c);
+    RVec away{0, 0, -1};
+    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &away, 1.0f));
+    RCam* cam = RenderCameraCreate(64, 64);
+    DrawAll(scene, cam);
+    return cam;
+}
+
 }  // namespace
 
 TEST_F(RenderTest, TrianglesSharingEdgesCoverEveryPixelOnce)
@@ -196,27 +222,13 @@ TEST_F(RenderTest, NearPlaneClipsGeometryBehindTheCamera)
 // guard band and is cut there: the band must not show in the picture.
 TEST_F(RenderTest, SmoothColoursIgnoreTheGuardBand)
 {
-    RScene* scene = RenderSceneCreate();
-    RMat* m = RenderMaterialCreate();
-    RenderMaterialSurfaceSet(m, 0.0f, 1.0f, 0.0f);
-    RenderMaterialShadingSet(m, RSHADE_SMOOTH);
     // B lies four guard bands off to the right, nearer than A and C.
     const RVec corner[3] = {{-1, -1, -1.5f}, {8, -1, -1}, {-1, 1, -3}};
     const RVec normal[3] = {{0, 0, 1}, {1, 0, 0}, {0, 0.6f, 0.8f}};
     const float light[3] = {1.0f, 0.0f, 0.8f};   // N . (0, 0, 1)
-    RClump* c = RenderClumpCreate(3, 1);
-    for (int i = 0; i < 3; ++i) {
-        RenderClumpVertexAdd(c, corner[i].x, corner[i].y, corner[i].z);
-        RenderClumpVertexNormalSet(c, i + 1, normal[i].x, normal[i].y, normal[i].z);
-    }
     const int32_t idx[3] = {1, 2, 3};
-    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, idx), m);
-    RenderMaterialRelease(m);
-    RenderSceneClumpAdd(scene, c);
-    RVec away{0, 0, -1};
-    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &away, 1.0f));
-    RCam* cam = RenderCameraCreate(64, 64);
-    DrawAll(scene, cam);
+    RScene* scene;
+    RCam* cam = DrawSmoothTriangles(scene, 0.0f, 1.0f, corner, normal, 3, idx, 1);
 
     float x[3], y[3];
     for (int i = 0; i < 3; ++i)
@@ -243,25 +255,11 @@ TEST_F(RenderTest, SmoothColoursIgnoreTheGuardBand)
 // is lit with the normal turned towards the viewer, so the shared vertices light twice.
 TEST_F(RenderTest, AVertexSharedByFrontAndBackFacesIsLitForEachSide)
 {
-    RScene* scene = RenderSceneCreate();
-    RMat* m = RenderMaterialCreate();
-    RenderMaterialSurfaceSet(m, 0.2f, 0.8f, 0.0f);
-    RenderMaterialShadingSet(m, RSHADE_SMOOTH);
     const RVec corner[4] = {{-1, -0.5f, -2}, {0, -0.5f, -2}, {0, 0.5f, -2}, {1, -0.5f, -2}};
-    RClump* c = RenderClumpCreate(4, 2);
-    for (int i = 0; i < 4; ++i) {
-        RenderClumpVertexAdd(c, corner[i].x, corner[i].y, corner[i].z);
-        RenderClumpVertexNormalSet(c, i + 1, 0, 0, 1);
-    }
-    const int32_t front[3] = {1, 2, 3}, back[3] = {2, 3, 4};   // back: clockwise from the camera
-    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, front), m);
-    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, back), m);
-    RenderMaterialRelease(m);
-    RenderSceneClumpAdd(scene, c);
-    RVec away{0, 0, -1};
-    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &away, 1.0f));
-    RCam* cam = RenderCameraCreate(64, 64);
-    DrawAll(scene, cam);
+    const RVec normal[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const int32_t idx[6] = {1, 2, 3, 2, 3, 4};   // the second clockwise from the camera
+    RScene* scene;
+    RCam* cam = DrawSmoothTriangles(scene, 0.2f, 0.8f, corner, normal, 4, idx, 2);
     // Facing the camera: ambient and the whole diffuse; facing away, the normal turned round
     // faces the light's way: ambient alone.
     struct {
