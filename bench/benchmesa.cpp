@@ -2,6 +2,16 @@
 // smooth shading and a depth test. Each part is a vertex buffer of positions and normals with
 // an index buffer, drawn by one glDrawRangeElements under the part's matrix; glFinish ends
 // every frame, so the clock sees finished pictures.
+//
+// The lit pictures come from a small shader program doing what fixed-function lighting does,
+// per vertex, with the colours interpolated linearly on the screen as ours interpolates them
+// (fixed function interpolates them with perspective, which no setting turns off; and
+// llvmpipe's own linear interpolation goes wrong where it clips). Where a triangle crosses
+// the near plane the two differ by design: ours takes the colour at the cut from the point in
+// space, GL extends the screen-linear colour of the whole triangle. Such pixels are marked.
+// Drawn as our renderer draws, both sides of every triangle are filled and lit; with culling
+// on, back faces are skipped and lit not at all, the fastest a GL program drawing these
+// closed meshes could be.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/osmesa.h>
 #include <GL/gl.h>
@@ -24,8 +34,11 @@ struct MesaPart {
 
 struct Mesa {
     OSMesaContext ctx = nullptr;
+    GLuint lit[2] = {0, 0};   // lighting one side, both sides
     std::vector<uint8_t> buffer;
     std::vector<MesaPart> parts;
+    BenchBreak fault = BenchBreak::None;
+    int32_t faultPart = -1;
 };
 
 Mesa gMesa;
@@ -45,7 +58,9 @@ void Projection()
     glLoadIdentity();
     glTranslatef(1.0f / kBenchWidth, 1.0f / kBenchHeight, 0.0f);
     const double n = 0.01, f = 100.0;
-    glFrustum(-kBenchViewW * n, kBenchViewW * n, -kBenchViewH * n, kBenchViewH * n, n, f);
+    const double wider = gMesa.fault == BenchBreak::WiderView ? 1.005 : 1.0;
+    glFrustum(-kBenchViewW * n * wider, kBenchViewW * n * wider, -kBenchViewH * n * wider,
+              kBenchViewH * n * wider, n, f);
 }
 
 void Aim(int32_t frame)
@@ -89,12 +104,85 @@ void Lights()
     glLightfv(GL_LIGHT1, GL_AMBIENT, black);
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHT1);
+    if (gMesa.fault == BenchBreak::LightOff)
+        glLightfv(GL_LIGHT1, GL_DIFFUSE, black);
+}
+
+// The lights as fixed function keeps them (positions in eye space), the material's ambient
+// and diffuse, no attenuation and no gloss, as the bench's scene has them.
+const char* const kVertexShader = R"(
+out vec4 front;
+out vec4 back;
+out float cut;
+vec3 Light(vec3 n, vec3 p)
+{
+    vec3 sun = normalize(gl_LightSource[0].position.xyz);
+    vec3 lamp = normalize(gl_LightSource[1].position.xyz - p);
+    return gl_FrontMaterial.ambient.rgb +
+           gl_FrontMaterial.diffuse.rgb * (max(dot(n, sun), 0.0) * gl_LightSource[0].diffuse.rgb +
+                                           max(dot(n, lamp), 0.0) * gl_LightSource[1].diffuse.rgb);
+}
+void main()
+{
+    vec4 p = gl_ModelViewMatrix * gl_Vertex;
+    vec3 n = gl_NormalMatrix * gl_Normal;
+    gl_Position = gl_ProjectionMatrix * p;
+    float w = gl_Position.w;
+    cut = w < 0.01 ? 1.0 : 0.0;
+    front = vec4(clamp(Light(n, p.xyz), 0.0, 1.0) * w, w);
+#ifdef TWO_SIDED
+    back = vec4(clamp(Light(-n, p.xyz), 0.0, 1.0) * w, w);
+#else
+    back = front;
+#endif
+}
+)";
+
+const char* const kFragmentShader = R"(
+in vec4 front;
+in vec4 back;
+in float cut;
+void main()
+{
+    vec4 c = gl_FrontFacing ? front : back;
+    gl_FragColor = vec4(c.rgb / c.w, cut > 0.0 ? 0.0 : 1.0);
+}
+)";
+
+GLuint Shader(GLenum kind, const char* prelude, const char* source)
+{
+    GLuint sh = glCreateShader(kind);
+    const char* parts[2] = {prelude, source};
+    glShaderSource(sh, 2, parts, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    return ok ? sh : 0;
+}
+
+GLuint Program(bool twoSided)
+{
+    const char* prelude = twoSided ? "#version 130\n#define TWO_SIDED 1\n" : "#version 130\n";
+    GLuint vs = Shader(GL_VERTEX_SHADER, prelude, kVertexShader);
+    GLuint fs = Shader(GL_FRAGMENT_SHADER, prelude, kFragmentShader);
+    if (!vs || !fs)
+        return 0;
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    return ok ? prog : 0;
 }
 
 void DrawParts(bool flat)
 {
     glMatrixMode(GL_MODELVIEW);
-    for (const MesaPart& p : gMesa.parts) {
+    for (size_t i = 0; i < gMesa.parts.size(); ++i) {
+        const MesaPart& p = gMesa.parts[i];
+        if (gMesa.fault == BenchBreak::DropPart && (int32_t)i == gMesa.faultPart)
+            continue;
         glPushMatrix();
         glMultMatrixf(p.world);
         if (flat) {
@@ -112,14 +200,22 @@ void DrawParts(bool flat)
     }
 }
 
-void Frame(bool flat, int32_t frame)
+void Frame(bool flat, bool cull, int32_t frame)
 {
+    if (cull)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (gMesa.fault == BenchBreak::NoDepthTest)
+        glDisable(GL_DEPTH_TEST);
+    else
+        glEnable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (flat) {
-        glDisable(GL_LIGHTING);
+        glUseProgram(0);
         glShadeModel(GL_FLAT);
     } else {
-        glEnable(GL_LIGHTING);
+        glUseProgram(gMesa.lit[cull ? 0 : 1]);
         glShadeModel(GL_SMOOTH);
     }
     Aim(frame);
@@ -145,13 +241,16 @@ bool BenchMesaOpen(std::string& renderer)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_DITHER);
-    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     Projection();
-    return true;
+    gMesa.lit[0] = Program(false);
+    gMesa.lit[1] = Program(true);
+    return gMesa.lit[0] && gMesa.lit[1];
 }
 
 int64_t BenchMesaSceneSet(const BenchScene& scene)
@@ -198,26 +297,34 @@ int64_t BenchMesaSceneSet(const BenchScene& scene)
     return triangles;
 }
 
-double BenchMesaRun(int32_t loops)
+void BenchMesaBreak(BenchBreak fault, int32_t part)
 {
-    Frame(false, 0);   // warm: shaders compile once
+    gMesa.fault = fault;
+    gMesa.faultPart = part;
+    Projection();
+}
+
+double BenchMesaRun(int32_t loops, bool cull)
+{
+    Frame(false, cull, 0);   // warm: shaders compile once
     auto t0 = std::chrono::steady_clock::now();
     for (int32_t l = 0; l < loops; ++l)
         for (int32_t k = 0; k < kBenchPathFrames; ++k)
-            Frame(false, k);
+            Frame(false, cull, k);
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-void BenchMesaPicture(bool flat, int32_t frame, std::vector<uint32_t>& rgb)
+void BenchMesaPicture(bool flat, bool cull, int32_t frame, std::vector<uint32_t>& rgb)
 {
-    Frame(flat, frame);
+    Frame(flat, cull, frame);
     rgb.resize((size_t)kBenchWidth * kBenchHeight);
-    // RGBA bytes, rows bottom-up.
+    // RGBA bytes, rows bottom-up; alpha 0 marks a triangle crossing the near plane.
     for (int32_t y = 0; y < kBenchHeight; ++y) {
         const uint8_t* src = gMesa.buffer.data() + (size_t)(kBenchHeight - 1 - y) * kBenchWidth * 4;
         uint32_t* dst = rgb.data() + (size_t)y * kBenchWidth;
         for (int32_t x = 0; x < kBenchWidth; ++x)
-            dst[x] = (uint32_t)src[4 * x] << 16 | (uint32_t)src[4 * x + 1] << 8 | src[4 * x + 2];
+            dst[x] = (uint32_t)src[4 * x] << 16 | (uint32_t)src[4 * x + 1] << 8 | src[4 * x + 2] |
+                     (src[4 * x + 3] == 0 ? kBenchNearCut : 0u);
     }
 }

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr float kRoomX = 6.0f, kRoomY = 3.0f, kRoomZ = 5.0f;
-constexpr int32_t kParts = 80;
 constexpr float kPi = 3.14159265358979f;
 
 // xorshift64*: fixed, whatever the standard library.
@@ -169,7 +168,7 @@ void Room(BenchScene& s)
 
 }  // namespace
 
-void BenchSceneMake(int64_t triangles, BenchScene& out)
+void BenchSceneMake(int64_t triangles, int32_t parts, BenchScene& out)
 {
     out = BenchScene();
     Room(out);
@@ -184,7 +183,7 @@ void BenchSceneMake(int64_t triangles, BenchScene& out)
     };
     std::vector<Spec> specs;
     float total = 0;
-    for (int32_t i = 0; i < kParts; ++i) {
+    for (int32_t i = 0; i < parts; ++i) {
         Spec sp;
         int kind = (int)(rng.Next() % 4);
         if (kind == 0) {            // cabinet, sofa, bed: rounded box
@@ -210,8 +209,8 @@ void BenchSceneMake(int64_t triangles, BenchScene& out)
         specs.push_back(sp);
         total += sp.rx * sp.ry + sp.ry * sp.rz + sp.rx * sp.rz;
     }
-    int64_t budget = std::max<int64_t>(triangles - roomTris, 2 * kParts * 8);
-    for (int32_t i = 0; i < kParts; ++i) {
+    int64_t budget = std::max<int64_t>(triangles - roomTris, 2 * parts * 8);
+    for (int32_t i = 0; i < parts; ++i) {
         const Spec& sp = specs[i];
         double share = (double)budget * (sp.rx * sp.ry + sp.ry * sp.rz + sp.rx * sp.rz) / total;
         // 2 nu (nv - 1) triangles with nu about 2 nv.
@@ -253,12 +252,4 @@ void BenchCameraGet(int32_t frame, float eye[3], float target[3])
     target[0] = eye[0] + 3.0f * std::cos(look);
     target[1] = eye[1] - 3.0f * std::tan(25.0f * kPi / 180.0f);
     target[2] = eye[2] + 3.0f * std::sin(look);
-}
-
-int32_t BenchPartOfColour(const BenchScene& scene, uint32_t rgb)
-{
-    for (size_t i = 0; i < scene.parts.size(); ++i)
-        if (scene.parts[i].flat == rgb)
-            return (int32_t)i;
-    return -1;
 }

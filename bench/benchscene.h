@@ -35,12 +35,14 @@ struct BenchLights {
     float diffuse;       // material diffuse coefficient
 };
 
-// The scene for about `triangles` triangles; the same number gives the same scene.
-void BenchSceneMake(int64_t triangles, BenchScene& out);
+// Furniture parts of the full scene, and of the variant with less overdraw.
+constexpr int32_t kBenchPartsFull = 80;
+constexpr int32_t kBenchPartsFew = 20;
+
+// The scene for about `triangles` triangles with `parts` furniture parts in the room (the
+// room's floor and walls are five parts more); the same numbers give the same scene.
+void BenchSceneMake(int64_t triangles, int32_t parts, BenchScene& out);
 const BenchLights& BenchLightsGet();
 
 // The camera of frame k of the path: eye, the point looked at, and up (0, 1, 0).
 void BenchCameraGet(int32_t frame, float eye[3], float target[3]);
-
-// The part a flat colour belongs to, or -1 for none.
-int32_t BenchPartOfColour(const BenchScene& scene, uint32_t rgb);

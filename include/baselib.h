@@ -147,6 +147,33 @@ int32_t EditBoxFloatValueGet(HWND dialog, int32_t id, float* out);
 int32_t EditBoxFloatValueShow(HWND dialog, int32_t id, float value);       /* written "%.5g" */
 int32_t EditBoxUStringGet(HWND dialog, int32_t id, UStr* inout);
 
+/* ---- Printing: font, page setup and print options --------------------------------------
+   Kept in "Domvra3D.ini" in the Windows folder: section ReportFont (PointSize, FaceName) and
+   PageSetup (Left, Top, Right, Bottom, whole inches). */
+typedef struct FontInfo {
+    int32_t pointSize;
+    char    faceName[32];
+} FontInfo;
+
+typedef struct PageSetupInfo {
+    int32_t left, top, right, bottom;
+} PageSetupInfo;
+
+typedef struct PrintOptions {
+    int32_t target;                 /* 0 a view, 1 the parts report */
+    int32_t titles;                 /* 1: scene and view names above the picture */
+    int32_t resolution;             /* 1: a camera of its own at 1280 x 960 */
+    int32_t sizePercent;            /* of the printable width or height */
+    int32_t hPlace;                 /* 0 centred, 4 right, else left */
+    int32_t vPlace;                 /* 0 centred, 2 bottom, else top */
+} PrintOptions;
+
+int32_t       FontInfoRead(FontInfo* info);         /* 10 pt "Arial" when none is stored */
+HFONT         FontCreate(HDC dc, const FontInfo* info);   /* sized for the DC; 0 on failure */
+int32_t       PageSetupInfoRead(PageSetupInfo* info);     /* 1 inch each when none is stored */
+PrintOptions* PrintOptionsNew(void);                /* {0, 1, 0, 100, 0, 0}, or 0 */
+int32_t       PrintOptionsDel(PrintOptions* options);
+
 #ifdef __cplusplus
 }
 #endif

@@ -118,8 +118,68 @@ ResultCode ESLoadedWorldFilesGet(RFile*** files, int32_t* count);
 /* The string of the file's first table at index (owned by the file); 1 outside the table. */
 ResultCode ESFileStringGet(RFile* file, int32_t index, UStr* out);
 
+/* ---- Scene editing: add and apply lists, rebuilding open files, edit modes ------------------
+   An add list (LList of EAddItem*) holds what an insertion puts into a scene; an apply list
+   (LList of EApplyItem*) the 3D parts that receive the one material or picture of the add
+   list. Lists and items answer 1 for a missing argument. */
+typedef struct EAddItem {
+    RPartInst* inst;                /* what to insert or apply */
+    void*      record;              /* owned copy of the record the new instance gets (lights and
+                                       3D parts only), or null */
+} EAddItem;
+
+typedef struct EApplyItem {
+    RPartInst* target;              /* a 3D part */
+} EApplyItem;
+
+ResultCode  EAddListNew(LList** list);
+ResultCode  EAddListDel(LList* list);           /* clears, then frees the list */
+ResultCode  EAddListClear(LList* list);
+ResultCode  EAddListQueryEmpty(LList* list, int32_t* empty);
+EAddItem*   EAddItemNew(RPartInst* inst, const void* record);   /* null without an instance */
+ResultCode  EAddItemDel(EAddItem* item);
+ResultCode  EAddItemAdd(LList* list, EAddItem* item);           /* at the end */
+/* Takes the list item out and gives its EAddItem; without the out pointer nothing, 0. */
+ResultCode  EAddItemSub(LList* list, LListItem* listItem, EAddItem** item);
+ResultCode  EApplyListNew(LList** list);
+ResultCode  EApplyListDel(LList* list);
+ResultCode  EApplyListClear(LList* list);
+ResultCode  EApplyListQueryEmpty(LList* list, int32_t* empty);
+EApplyItem* EApplyItemNew(RPartInst* target);
+ResultCode  EApplyItemDel(EApplyItem* item);
+ResultCode  EApplyItemAdd(LList* list, EApplyItem* item);
+ResultCode  EApplyItemSub(LList* list, LListItem* listItem, EApplyItem** item);
+
+/* After a scene definition changed: compiles it and every document that uses it, relinks
+   their instances, builds the count new live instances and re-renders. */
+ResultCode EdRebuildAllOpenFiles(RPartInst* scene, RPartDef* def, RPartInst** made, int32_t count);
+
+/* The Align to Part list: one item per live, unselected 3D part directly in its scene. */
+typedef struct EdPartListItem {
+    RPartInst* inst;                /* a 3D part */
+    RPartInst* scene;
+    RPartInst* view;
+    RFile*     file;                /* document file */
+    RClump*    box;                 /* outline box in the scene, or null */
+    int32_t    reserved;
+    float*     corners;             /* eight world box corners, three floats each */
+} EdPartListItem;
+
+LList*     EdPartListGet(void);     /* EdPartListItem*, or null: no candidates */
+RPartInst* EdPartListSceneGet(void);  /* the scene the list was built for, or null */
+/* With Align to Part on, the list of the view's scene (kept when it is already that scene's). */
+ResultCode EdPartListRebuild(int32_t view);
+
 /* The edit-mode word (EditModeFlags), 0x24 at start. */
 ResultCode EdModeGet(EditModeFlags* flags);
+/* Sets (on nonzero) or clears the flags through the view's scene: 1 without flags or for a
+   view without an entry or window. */
+ResultCode ESModeSet(EditModeFlags flags, int32_t on, int32_t view);
+/* On activation of a view: the alignment mode its scene keeps becomes the engine's; 1 when
+   the scene keeps none (it is asked again next time). */
+ResultCode ESSceneModeSet(int32_t view);
+/* The view becomes the one a click selects in; 1 without an entry. */
+ResultCode EdCurrentViewSet(int32_t view);
 
 /* 0 unless a host sets it; 1: catalogs get no world tree and views no entries or windows. */
 extern int32_t gbKvcbr;
@@ -672,6 +732,17 @@ ResultCode EMetafileCenter(EMetafile* set, int32_t x, int32_t y);
 /* Turns every vertex by angle radians about (x, y); results truncated toward zero. */
 ResultCode EMetafileRotate(EMetafile* set, float angle, int32_t x, int32_t y);
 
+/* ---- Bounding boxes ------------------------------------------------------------------------
+   Hierarchy callbacks growing box (min x, y, z, max x, y, z) over the clump's world or own
+   box; 0 (box untouched) when the clump has none. */
+RClump* EBBoxCalculate(RClump* clump, void* box);
+RClump* EBBoxCalculateLocal(RClump* clump, void* box);
+/* A box clump around the hierarchy's own box, turned and placed by the clump's matrix; in no
+   scene; null when it cannot be made. mode: 2 wire frame, 4 solid. */
+RClump* EBBoxCreateRotated(RClump* clump, float red, float green, float blue, float opacity, int32_t mode);
+/* The material on every polygon of the clump: the clump, or null when refused. */
+RClump* EClumpMaterialSet(RClump* clump, void* material);
+
 /* ---- Clump geometry ---------------------------------------------------------------------- */
 ResultCode EClumpPolygonMatSet(RClump* clump, RMat* material);   /* 6 when the renderer refuses */
 RClump*    SetMaterialOpacity(RClump* clump, float opacity);
@@ -827,6 +898,71 @@ int32_t         EdSelListIsPartType(PartKind kind); /* 1: every selected item is
 /* What lies under the event's mouse position: kind 5 a handle of a selected item, 2 a light
    or 3D part, -1 nothing; the open-file word names the view's file. */
 ResultCode ESPickScene(ESEvent* event, ESPickInfo* pick);
+/* ---- Catalog item previews and object viewers ----------------------------------------------
+   A private scene showing one catalog item (a 3D part copied to the origin, or the sample cube
+   wearing a material or picture) with the lights inside it, and its camera. */
+typedef struct ESObjView {
+    RCam*      camera;
+    RScene*    scene;
+    RClump*    object;              /* the clump shown */
+    float      centre[3];           /* of the object's bounding box */
+    RPartInst* instance;            /* shown by an object viewer; null for a notebook preview */
+    HWND       window;              /* the object viewer's window, or null */
+} ESObjView;
+
+/* A new 64 x 64 bitmap of a catalog item on the window colour (the caller's), or
+   (HBITMAP)KV_BAD_HANDLE for anything but a part instance or when none can be made. */
+HBITMAP    EPreviewNew(void* object);
+/* 1 when an argument is null or no open file has that index; else the scene builder's code. */
+ResultCode ESObjViewNew(RPartInst* inst, int32_t openFileIndex, ESObjView* view, HWND window);
+/* Destroys the scene (with the object) and the camera; 1 when any of them is missing. */
+ResultCode ESObjViewDestroy(ESObjView* view);
+ResultCode ESObjViewRender(HWND window, HDC dc, ESObjView* view);
+/* 1 when the point of the window hits the object, else 0. */
+int32_t    ESObjViewPick(ESObjView* view, POINT point);
+/* Turns the object about its centre: move.x degrees about the camera's up vector, move.y about
+   its right vector. */
+ResultCode ESObjViewSpin(ESObjView* view, POINT move);
+
+/* ---- Camera paths ----------------------------------------------------------------------------
+   Read from a hand-edited settings file of the program's folder, played one frame per tick. */
+typedef struct EPathPoint {
+    float   position[3];
+    float   lookAt[3];              /* looked at while travelling toward this point */
+    float   unused[3];
+    float   frameCount;             /* negative in the file: that many frames from the previous
+                                       point; stored made positive */
+    float   eleventh;
+    int32_t frames;                 /* frames made */
+    float*  frameArray;             /* frames x (x, y, z, spare), or null */
+} EPathPoint;
+
+typedef struct EPath {
+    char        name[64];
+    int32_t     pointCount;
+    int32_t     loop;               /* read, not played */
+    int32_t     spline;             /* read, not played */
+    int32_t     active;             /* 1 while the path plays on a view */
+    EPathPoint* points;
+} EPath;
+
+typedef struct EPathPlay {
+    EPath*  path;
+    int32_t view;
+    int32_t restart;                /* 1 starts at the first segment; cleared by the run */
+} EPathPlay;
+
+/* Path number 0..9 of the file named by the program's folder and fileName ("\PATHS.INI");
+   null when it is missing, empty or unreadable. */
+EPath*     EPathRead(int32_t number, UStr fileName);
+ResultCode EPathDel(EPath* path);
+/* One frame: the view's camera moved along the path and its window invalidated. */
+ResultCode ESPathRun(EPathPlay* play);
+
+/* ---- Printing a view ------------------------------------------------------------------------
+   The view's picture on one page of the printer, inside the page setup's margins. 0 printed;
+   1 for missing arguments, objects or a refused print. */
+ResultCode ESViewPrint(int32_t view, HDC dc, PrintOptions* options);
 
 #ifdef __cplusplus
 }

@@ -39,6 +39,10 @@ ResultCode SEViewPopupDisplay(HWND view, int32_t x, int32_t y, int32_t popup);
 /* The scroll bars and distance slider of a parallel view, from the engine. */
 ResultCode SViewScrollBarReset(HWND view);
 ResultCode SViewDistAdjustReset(HWND view);
+/* The toolbar's zoom box after a view record changed (the view window, its title and the view
+   box are reset through SEViewWindowReset, SEViewWindowTitleSet and SEToolBarViewComboReset). */
+ResultCode SEToolBarZoomComboReset(int32_t disable, int32_t parallel);
+ResultCode SEToolBarZoomComboSelect(float value, int32_t parallel);
 
 /* View windows of engine views and the world window's tree of catalogs. */
 struct EViewMap;
@@ -87,6 +91,30 @@ ResultCode SEWorldDel(WorldTreeNode* node);
 /* Object viewer windows: the table of open viewers (word 0 their number), or null. */
 HTable*    SObjViewTableGet(void);
 ResultCode SObjViewTableCloseViews(HTable* table, RFile* file);
+
+/* The error box of a code, with the file name when given, owned by the frame. */
+ResultCode SErrorMessageShow(ResultCode code, UStr fileName);
+
+/* Does nothing. */
+ResultCode SEMenuViewEnable(int32_t word1, int32_t word2);
+/* Item 201 of the active view's Edit menu: "&Redo " + text + "\tCtrl+Y". */
+ResultCode SEEditRedo(const char* text);
+
+/* A view window's scroll bars and trackbar by projection, and titles. */
+ResultCode SEViewWindowReset(HWND view, int32_t resize);
+ResultCode SEViewWindowTitleSet(HWND view, FileKind kind);
+ResultCode SEWindowTitleGet(HWND window, char* buffer, int32_t size);
+ResultCode SEWindowTitleSet(HWND window, const char* text);
+ResultCode SEWindowViewSet(int32_t view, HWND window);
+/* The renderer's statistics of a view's scene. */
+struct ERwInfo;
+ResultCode SERwInfoGet(int32_t view, struct ERwInfo* info);
+
+/* The view combo of a view window, a catalog item's preview window, and a web page (window
+   0: the frame). */
+ResultCode SEToolBarViewComboReset(HWND view);
+HWND       SECatalogPreviewCreate(HWND parent, int32_t x, int32_t y, int32_t width, int32_t height);
+ResultCode SEHelpWeb(HWND window, const char* address);
 
 /* ---- What the program's frame calls ------------------------------------------------------ */
 
@@ -173,6 +201,14 @@ ResultCode SMenuHelpWorld(HWND target, int32_t id, HWND control, int32_t code);
 
 /* File history (position from 0) and camera paths. */
 ResultCode SFileHistoryListActivate(int32_t position);
+/* The history of used files: a name put at the head (five kept, without any password), taken
+   out, and the items 111 to 115 rebuilt at the end of the menu bar's File popup. */
+ResultCode SFileHistoryListAdd(UStr name);
+ResultCode SFileHistoryListRemove(UStr name);
+ResultCode SFileHistoryListMenuFill(HMENU menuBar);
+/* Before a view's file is closed: asks about unsaved changes, saves when asked, closes the
+   file. 2 when the user cancelled or the file was not saved; the file then stays open. */
+ResultCode SFileCloseQuery(HWND view, int32_t viewIndex);
 ResultCode SViewPathListActivate(HWND view, int32_t position);
 ResultCode SViewPathListTimerMsg(void* run);
 ResultCode SViewTimerMsg(LPARAM time);

@@ -7,6 +7,7 @@
 #include "runtime.h"
 #include "stringids.h"
 #include "thismodule.h"
+#include "urlpassword.h"
 #include "rmem.h"
 #include "kvengine.h"
 #include "uishell.h"
@@ -19,26 +20,6 @@ LHTable* OpenFiles()
     return e ? e->openFiles : nullptr;
 }
 
-// A URL as it may be stored: user information keeps the user and drops the password.
-std::string WithoutPassword(const char* url)
-{
-    std::string s(url);
-    size_t scheme = s.find("://");
-    if (scheme == std::string::npos)
-        return s;
-    size_t start = scheme + 3;
-    size_t end = s.find_first_of("/?#", start);
-    if (end == std::string::npos)
-        end = s.size();
-    size_t at = s.rfind('@', end);
-    if (at == std::string::npos || at < start)
-        return s;
-    size_t colon = s.find(':', start);
-    if (colon != std::string::npos && colon < at)
-        s.erase(colon, at - colon);
-    return s;
-}
-
 // The name a file-table entry keeps of a referenced file: the URL it was downloaded from,
 // else its file name with extension.
 UStr EntryName(RFile* ref)
@@ -48,7 +29,7 @@ UStr EntryName(RFile* ref)
     if (char* url = FileIsInternet(text)) {
         UStr kept = nullptr;
         try {
-            kept = RMemUStrText('1', WithoutPassword(url).c_str());
+            kept = RMemUStrText('1', UrlWithoutPassword(url).c_str());
         } catch (...) {
         }
         HeapFree(GetProcessHeap(), 0, url);

@@ -27,6 +27,48 @@ typedef struct EPropType {
 
 extern const EPropType EPropLayout[EPROPTYPE_COUNT];
 
+/* ---- Property-initialiser writers ---------------------------------------------------------
+   A change of a record's fields becomes initialisers in a holder's contents (the
+   definition-side instance). Paths: the caller's prefix (with room for one more element),
+   then 0, then the field path. Removers take the change mask; adders also the prefix and the
+   edited record. */
+/* The field indices of the field at a byte offset, depth levels deep. */
+ResultCode EPropPathFromOffset(uint16_t* out, EPropTypeId type, int32_t offset, int32_t depth);
+/* The primitive code (PRIM_...) of the field at the offset, PRIM_NONE outside the record. */
+int32_t    EPropPrimitiveAt(EPropTypeId type, int32_t offset);
+ResultCode EdInstInitPathSet(RInstPath* slot, uint16_t* buffer, int32_t count);
+ResultCode EdInstInitFloatSet(RInstInit* init, float value);
+ResultCode EdInstInitIntSet(RInstInit* init, int32_t value);
+ResultCode EdInstInitWordSet(RInstInit* init, uint32_t value);
+ResultCode EdInstInitFloatMake(void* holder, const uint16_t* prefix, int32_t prefixLength,
+                               const uint16_t* fieldPath, int32_t fieldDepth, float value);
+ResultCode EdInstInitIntMake(void* holder, const uint16_t* prefix, int32_t prefixLength,
+                             const uint16_t* fieldPath, int32_t fieldDepth, int32_t value);
+ResultCode EdInstInitCopyMake(void* holder, const uint16_t* prefix, int32_t prefixLength,
+                              const uint16_t* fieldPath, int32_t fieldDepth, const uint16_t* source,
+                              int32_t sourceLength);
+ResultCode EdPartInstInitsRemove(void* holder, uint32_t mask);
+ResultCode EdLightInstInitsRemove(void* holder, uint32_t mask);
+ResultCode EdMaterialInstInitsRemove(void* holder, uint32_t mask);
+ResultCode EdViewInstInitsRemove(void* holder, uint32_t mask);
+ResultCode EdSceneInstInitsRemove(void* holder, uint32_t mask);
+ResultCode EdPartInstInitsAdd(void* holder, uint16_t* prefix, int32_t prefixLength, uint32_t mask,
+                              const EPropPart* record);
+ResultCode EdLightInstInitsAdd(void* holder, uint16_t* prefix, int32_t prefixLength, uint32_t mask,
+                               const EPropLight* record);
+/* current: the material's record before the edit (its colour kept by an opacity-only edit). */
+ResultCode EdMaterialInstInitsAdd(void* holder, uint16_t* prefix, int32_t prefixLength, uint32_t mask,
+                                  const EPropMaterial* record, const EPropMaterial* current);
+ResultCode EdViewInstInitsAdd(void* holder, uint16_t* prefix, int32_t prefixLength, uint32_t mask,
+                              const EPropView* record);
+ResultCode EdSceneInstInitsAdd(void* holder, uint16_t* prefix, int32_t prefixLength, uint32_t mask,
+                               const EPropScene* record);
+/* Whether a path targets a 3D part's material slot; 1 for a path of fewer than 4 elements. */
+ResultCode EdMaterialAssignMatch(const uint16_t* path, int32_t length, int32_t* match);
+/* The copy of a part's own material child (source prefix) into its material slot. */
+ResultCode EdMaterialAssignMake(void* holder, uint16_t* target, int32_t targetLength, uint16_t* source,
+                                int32_t sourceLength);
+
 /* ---- Small helpers of the engine's sources ------------------------------------------------ */
 /* Toward zero, clamped into the 32-bit range; not a number gives 0. */
 int32_t EFloatTruncate(float v);
@@ -77,6 +119,86 @@ ResultCode EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* scene, void
                             uint32_t fieldMask, int32_t rebuild);
 ResultCode EdModeChange(EditModeFlags flag, int32_t on, EViewRef* ref);
 
+/* ---- Instance editing -------------------------------------------------------------------- */
+/* The renderer's scene of a scene instance, or null. */
+RScene*    ESceneRwGet(RPartInst* scene);
+/* The scene's definition and the file that holds it (found by identifier counts as found). */
+ResultCode EdSceneDefFind(RFile* file, RPartInst* scene, RFile** defFile, RPartDef** def);
+typedef struct EdInsertContext {
+    RPartInst* scene;               /* to insert into */
+    LList*     add;                 /* EAddItem* */
+    LList*     apply;               /* EApplyItem*, or null */
+} EdInsertContext;
+
+/* Inserts the add list into the scene, or applies its one item to every apply target; the new
+   declaration instances are appended to *made (C heap, grown by one per instance) when given. */
+ResultCode EdAddListInsert(EdInsertContext* context, RPartInst*** made, int32_t* madeCount);
+ResultCode EAddListAppend(LList* list, RPartInst* inst, const void* record);
+ResultCode EApplyListAppend(LList* list, RPartInst* target);
+ResultCode EAddItemSubDel(LList* list, LListItem* listItem);
+ResultCode EApplyItemSubDel(LList* list, LListItem* listItem);
+ResultCode EdAddItemInstantiate(RPartInst* scene, RPartInst* item, const void* record, RPartInst** out);
+ResultCode EdApplyItemNest(RPartInst* scene, RPartInst* target, RPartInst* item, const void* record,
+                           RPartInst** out);
+/* Takes the material children out of a live 3D part and of its declaration-side twin. */
+ResultCode EdInstMaterialsRemove(RPartInst* target);
+ResultCode EdMaterialAssignsRemove(RPartInst* part);
+ResultCode EdMaterialAssignAdd(RFile* file, RPartInst* scene, RFile* defFile, RPartDef* def,
+                               RPartInst* material, RPartInst* part);
+
+/* ---- Edit modes, the current view, stored scene and view fields ------------------------- */
+RPartInst* EdCurrentViewGet(void);      /* the view a click selects in, or null */
+/* The selection's handle clumps taken out of their scenes or put back. */
+ResultCode EdSelListHandlesRemove(void);
+ResultCode EdSelListHandlesAdd(void);
+/* The Align to Part list: every unselected live 3D part of the view's scene. */
+ResultCode EdPartListBuild(EViewRef* ref);
+ResultCode EdPartListItemAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
+ResultCode EdPartListItemRemove(RPartInst* inst);
+/* ---- Size and rotate handles ---------------------------------------------------------------
+   A handle list holds six EdHandle, one per face of a selection box, in id order. */
+typedef uint32_t EdHandleId;        /* 1 face x0, 2 x1, 4 y0, 8 y1, 16 z0, 32 z1 */
+typedef struct EdHandle {
+    EdHandleId id;
+    float      point[3];            /* face point, in the box's own coordinates */
+    float      direction[3];        /* face direction, a unit axis in the box's coordinates */
+    RClump*    rotate;              /* or null */
+    RClump*    size;                /* or null */
+} EdHandle;
+
+LList*     EdHandleListNew(void);
+/* The six handles of a box clump; those of the current mode go into the scene. lightKind:
+   the renderer's kind of a light (only directional and spot lights get rotate handles). */
+ResultCode EdHandlesBuild(LList* list, RClump* box, RPartInst* scene, RPartInst* inst, int32_t lightKind);
+/* One handle; which: 2 a rotate clump, 1 a size clump. */
+ResultCode EdHandleAdd(LList* list, EdHandleId id, const float* point, const float* direction, const float* up,
+                       double sideA, double sideB, double sceneSize, RClump* box, RClump* rotateModel,
+                       RClump* sizeModel, int32_t which);
+EdHandle*  EdHandleFind(LList* list, EdHandleId id);
+EdHandle*  EdHandleFindByClump(LList* list, RClump* clump);
+ResultCode EdHandleRemove(LList* list, EdHandleId id);     /* the clumps stay the caller's */
+/* The rotate clumps with mode flag 2, else the size clumps, into the scene or out of it. */
+ResultCode EdHandlesShow(LList* list, RScene* scene, EditModeFlags mode);
+ResultCode EdHandlesHide(LList* list, EditModeFlags mode);
+ResultCode EdHandlesTransform(LList* list, const RMtx* matrix, int32_t mode);
+ResultCode EdHandlesMoveBy(LList* list, const RMtx* matrix);   /* moved, not turned */
+ResultCode EdHandleListDel(LList* list);
+
+/* ---- Handle and drag geometry ------------------------------------------------------------
+   Boxes are min x, y, z, max x, y, z; corners eight points (x0y0z0, x1y0z0, x0y1z0, x1y1z0,
+   x1y1z1, x0y0z1, x1y0z1, x0y1z1); face points seven (centre, faces x0, x1, y0, y1, z0, z1). */
+ResultCode EdBoxCorners(const float* box, float* corners);
+ResultCode EdCornersInflate(const float* in, float* out, float d);
+ResultCode EdBoxFacePoints(const float* corners, float* points);
+ResultCode EdClumpBoxPoints(RClump* clump, float* corners, float* points);
+ResultCode EdFacePointsTransform(RClump* clump, float* points);   /* by the clump's own matrix */
+ResultCode EdBoxCornersScaled(RClump* clump, float* corners);     /* by its matrix's scale only */
+/* The ray (origin, direction) through the window pixel, in world space; the matrix used, for
+   the caller to destroy, or null (the ray then stays in camera space). */
+RMtx*      EdPickRay(RCam* camera, int32_t x, int32_t y, float* ray);
+/* 0 and t when the ray meets the plane at t >= 0, else 1. */
+ResultCode EdRayPlaneHit(const float* ray, const float* normal, const float* point, float* t);
+
 /* ---- Opening, instancing and building files ------------------------------------------------
    The open-file index a file takes in the table is passed along; the engine's other entries
    name files by view index. */
@@ -113,10 +235,11 @@ ResultCode EdDeletedInstInitsMark(RFile* file, LHTable* table, uint16_t* path, i
 /* Marks gone every initialiser below table whose target (or copy source) path begins with
    the length steps of path. */
 ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t length);
-ResultCode ESSceneModeSet(int32_t view);
-RPartInst* EdPartListSceneGet(void);    /* the scene of the Align to Part list, or null */
+/* Forgets a scene and view whose file is closing (the last scene of ESSceneModeSet, the
+   current view). */
+void       EdModeSceneForget(RPartInst* scene, RPartInst* view);
+LList*     EdSelListGet(void);          /* null: nothing selected */
 ResultCode EdPartListDestroy(void);
-ResultCode EdPartListRebuild(int32_t view);
 
 /* ---- Engine record --------------------------------------------------------------------------
    The record made by the start, or any other; the stop clears it. Also the seam through which
@@ -426,30 +549,28 @@ float      EVectorLength(const float v[3]);
 ResultCode EdSelListEntryDel(EdSelListEntry* entry);   /* one entry already out of the list */
 ResultCode EdSelListBoxesRebuild(void);
 
-/* Waits for property writers: boxes, handles, the Align to Part list and the dialogs the
-   selection's commands open. */
-typedef struct EdHandle {
-    int32_t id;                     /* 1 face x0, 2 x1, 4 y0, 8 y1, 16 z0, 32 z1 */
-    float   point[3];               /* of the face, in the box's own coordinates */
-    float   direction[3];
-    RClump* rotate;
-    RClump* size;
-} EdHandle;
-RClump*    EBBoxCreateRotated(RClump* clump, float red, float green, float blue, float opacity, int32_t mode);
-LList*     EdHandleListNew(void);
-ResultCode EdHandlesBuild(LList* list, RClump* box, RPartInst* scene, RPartInst* inst, int32_t lightKind);
-ResultCode EdHandleListDel(LList* list);
-ResultCode EdHandlesShow(LList* list, RScene* scene, EditModeFlags mode);
-ResultCode EdHandlesHide(LList* list, EditModeFlags mode);
-EdHandle*  EdHandleFindByClump(LList* list, RClump* clump);
-ResultCode EdPartListItemAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file);
-ResultCode EdPartListItemRemove(RPartInst* inst);
+/* The dialogs the selection's commands open. */
 ResultCode EdGoToSelected(EViewRef* ref, EdSelListEntry* entry);
 ResultCode EdCatalogShow(HWND owner, RPartInst* inst, RFile* file);
-/* Builds the new instances of the scene definition into every open file that shows it. */
-ResultCode EdRebuildAllOpenFiles(RPartInst* scene, RPartDef* sceneDef, RPartInst** made, int32_t count);
-RPartInst* EdCurrentViewGet(void);     /* the view instance clicks act in, or null */
-ResultCode EdCurrentViewSet(int32_t view);
+
+/* ---- Catalog item previews, printing ------------------------------------------------------
+   The preview scene of an item at width x height on the colour (a Windows colour value):
+   fills the record's camera, scene and object; on failure nothing of it is left. */
+ResultCode EPreviewBuild(RPartInst* inst, int32_t width, int32_t height, COLORREF back, ESObjView* view);
+/* The centre of the object's bounding box over its whole hierarchy; 1 without an object. */
+ResultCode ESObjViewCenter(ESObjView* view);
+
+/* Where the picture goes on the page, in printer pixels. */
+typedef struct EPrintRect {
+    int32_t x, y, width, height;
+} EPrintRect;
+/* A camera of 1280 x 960 seeing what the view sees, rendered once; null on any failure. */
+RCam*      EPrintCameraMake(EViewRef* ref);
+ResultCode EPrintLayout(HDC dc, const PrintOptions* options, int32_t vw, int32_t vh, const PageSetupInfo* margins,
+                        EPrintRect* page);
+ResultCode EPrintTitles(HDC dc, EViewRef* ref, const PageSetupInfo* margins, const EPrintRect* page);
+ResultCode EPrintPicture(RCam* camera, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                         const EPrintRect* page);
 
 #ifdef __cplusplus
 }

@@ -1,79 +1,9 @@
 // Shell services that the runtime calls but whose behaviour is not built yet. Each does
 // nothing and answers failure; the issue that builds the behaviour removes it from here.
-#include "uishell.h"
+#include "shell.h"
 
-extern "C" ResultCode SEProgressBarDisplay(void)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEProgressBarHide(void)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEProgressBarTextSet(const char*, const char*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEProgressBarValueSet(uint16_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEProgressBarValueIncr(uint16_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" int32_t SEProgressBarValueGet(void)
-{
-    return 0;
-}
-
-extern "C" ResultCode SEProgressBarValueReset(void)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEReportError(ResultCode, UStr)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEToolbarEnable(uint32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEEditUndo(int32_t)
-{
-    return RC_FAIL;
-}
-
-// Menu states, cursors, the status text, context popups and the scroll bars of parallel
-// views, which the engine's event dispatch calls.
-extern "C" ResultCode SEMenuEnable(int32_t, uint32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SECursorSet(int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEStatusTextSet(const char*, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEViewPopupDisplay(HWND, int32_t, int32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
+// The scroll bars and distance slider of parallel views, which the engine's event dispatch
+// calls.
 extern "C" ResultCode SViewScrollBarReset(HWND)
 {
     return RC_FAIL;
@@ -84,70 +14,7 @@ extern "C" ResultCode SViewDistAdjustReset(HWND)
     return RC_FAIL;
 }
 
-// View windows and the world window's tree. Opening a view's window is reached through
-// opening a file; no view window can exist yet to activate, report or close.
-extern "C" ResultCode SEWindowViewShow(int32_t, EViewMap*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-// The engine's views: making and replacing their windows, the toolbar's button states and the
-// distance tip. No view window can be made yet.
-extern "C" ResultCode SEWindowNew(int32_t, FileKind)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SEWindowReplaceViewQuery(int32_t, int32_t, int32_t*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SEWindowReplaceView(int32_t, EViewMap*, int32_t, EViewMap*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SEToolbarStateSet(uint32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEViewDistAdjustTipTextSet(const char*)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEWindowActivate(HWND)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SEWindowActiveViewGet(int32_t* view, HWND* window)
-{
-    if (!view || !window)
-        return RC_FAIL;
-    *view = -1;
-    *window = nullptr;
-    return RC_OK;
-}
-
-extern "C" ResultCode SEWindowClose(int32_t)
-{
-    return RC_OK;
-}
-
-// Without a world window a catalog's tree is refused, and none is there to take out.
-extern "C" ResultCode SEWorldAdd(WorldTreeNode*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEWorldDel(WorldTreeNode*)
-{
-    return RC_FAIL;
-}
-
+// Object viewers: none can exist yet.
 extern "C" HTable* SObjViewTableGet(void)
 {
     return nullptr;
@@ -158,87 +25,33 @@ extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
     return RC_FAIL;
 }
 
-// ---- Start-up, options, start-up choice, file history, web help and the engine services the
-// frame calls (replaced when the shell's start-up is built) ----------------------------------
+// ---- What start-up and shutdown call of the view windows' mouse handling, the camera paths
+// and the object viewers (replaced when those are built). The two classes registered at start
+// behave as plain windows; no camera-path list or viewer table can exist to free. --------
 
-extern "C" ResultCode SAppInitialize(HWND, HWND, HWND, HWND, HINSTANCE, const char*, const char*, int32_t)
+LRESULT CALLBACK SHoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SViewportWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+ResultCode SViewPathListInit(void)
 {
     return RC_FAIL;
 }
 
-extern "C" ResultCode SAppTerminate(HWND)
+ResultCode SViewPathListTerm(void)
 {
-    return RC_FAIL;
+    return RC_OK;
 }
 
-extern "C" ResultCode SFrameDestroy(HWND)
+ResultCode SObjViewTableDel(HTable*)
 {
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SAppCommandLine(const char*)
-{
-    return RC_FAIL;
-}
-
-extern "C" SAppOptionsT* SAppOptionsTGet(void)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode SStartupProcess(HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SToolBarZoomComboInit(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SToolBarViewComboInit(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SToolBarEnableInit(void)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SProgressBarInit(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SEStatusAlignTextSet(void)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewCreate(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewDestroy(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SFileHistoryListActivate(int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuHelpWeb(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuHelpWorld(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
+    return RC_OK;
 }
 
 // ---- End of the start-up block ------------------------------------------------------------
@@ -711,3 +524,14 @@ extern "C" HBITMAP SDragViewNew(RPartInst*, int32_t, int32_t, int32_t)
 }
 
 // ---- End of the world window's block -------------------------------------------------------
+
+// The toolbar's zoom box after a view record changed.
+extern "C" ResultCode SEToolBarZoomComboReset(int32_t, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode SEToolBarZoomComboSelect(float, int32_t)
+{
+    return RC_FAIL;
+}

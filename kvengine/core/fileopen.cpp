@@ -50,6 +50,8 @@ ResultCode FileViewsClose(Engine* engine, int32_t index, bool strict)
         ResultCode rc = EViewMapResolve(entry, &ref);
         if (rc == RC_OK && EdPartListSceneGet() == ref.scene && ref.scene)
             EdPartListDestroy();
+        if (rc == RC_OK)
+            EdModeSceneForget(ref.scene, ref.view);
         if (rc == RC_OK || !strict)
             rc = SEWindowClose(view);
         if (rc != RC_OK && strict)

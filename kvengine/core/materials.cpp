@@ -77,22 +77,30 @@ extern "C" ResultCode EBuildTextureOptions(RMat* material, RTex* texture, const 
     return RC_OK;
 }
 
-extern "C" ResultCode EBuildMaterial(RMat* material, RTex* texture, const EPropMaterial* record)
+extern "C" void EMaterialAmbientGet(const EPropMaterial* record, float ambient[3])
 {
-    if (!material || !record)
-        return RC_FAIL;
-    // Read on every build, so that a changed option shows at the next one.
+    // Read on every call, so that a changed option shows at the next build or preview.
     float f = static_cast<float>(static_cast<int32_t>(
                   GetPrivateProfileIntA(EINI_OPTIONS, "MaterialAmbientAdjustment", 100, EINI_FILE))) /
               100.0f;
-    float plain[3], ambient[3];
+    float plain[3];
     bool negative = false;
     for (int i = 0; i < 3; ++i) {
         plain[i] = record->darkLight[i] * f;
         ambient[i] = plain[i] > 1.0f ? 1.0f : plain[i];
         negative = negative || ambient[i] < 0.0f;
     }
-    const float* a = negative ? plain : ambient;
+    if (negative)
+        for (int i = 0; i < 3; ++i)
+            ambient[i] = plain[i];
+}
+
+extern "C" ResultCode EBuildMaterial(RMat* material, RTex* texture, const EPropMaterial* record)
+{
+    if (!material || !record)
+        return RC_FAIL;
+    float a[3];
+    EMaterialAmbientGet(record, a);
     RenderMaterialAmbientColorSet(material, a[0], a[1], a[2]);
     RenderMaterialGlossColorSet(material, record->flatGlossy[0], record->flatGlossy[1], record->flatGlossy[2]);
     RenderMaterialSmoothColorSet(material, record->roughSmooth[0], record->roughSmooth[1], record->roughSmooth[2]);

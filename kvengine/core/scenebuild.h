@@ -20,6 +20,9 @@ extern "C" {
 ResultCode EMaterialRenderModeSet(RMat* material, int32_t code);
 RPoly*     EPolygonMatRenderModeSet(RPoly* polygon, int32_t code);
 ResultCode EBuildMaterial(RMat* material, RTex* texture, const EPropMaterial* record);
+// The record's first colour triple times the MaterialAmbientAdjustment option, each product
+// cut to 1.0 unless any of them is negative.
+void       EMaterialAmbientGet(const EPropMaterial* record, float ambient[3]);
 ResultCode EBuildTextureOptions(RMat* material, RTex* texture, const EPropTexture* record);
 // *slot: the light to update, or null to create one there.
 ResultCode EBuildLight(RLight** slot, const EPropLight* record);
@@ -87,6 +90,11 @@ struct EdSelListEntry;
 struct EdSelListEntry* EdSelListItem(RPartInst* inst);   // null: not selected
 RClump*    EBBoxCalculate(RClump* clump, void* box);
 RClump*    EBBoxCalculateLocal(RClump* clump, void* box);
+RClump*    EdBBoxClumpMake(RClump* clump, float red, float green, float blue, float opacity, int32_t mode);
+RClump*    EdBBoxClumpMakeWorld(RClump* clump, float red, float green, float blue, float opacity, int32_t mode);
+// Makes or updates *material from the record for the editors' previews; 6 (and *material
+// released and cleared) when a setting is refused.
+ResultCode EdPreviewMaterialSet(const EPropMaterial* record, RMat** material);
 ResultCode EdViewInvalidate(RScene* scene, RCam* camera, HWND window);
 
 #ifdef __cplusplus

@@ -66,7 +66,17 @@ const Route kRoutes[] = {
     {32009, "SViewPathListActivate", VIEW, {9}},
 };
 
-class Commands : public FrameTest {};
+class Commands : public FrameTest {
+protected:
+    // The handlers the shell has built would open their dialogs and boxes: here each only has
+    // to be reached.
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        for (const Route& r : kRoutes)
+            seams::Answer(r.handler, 0);
+    }
+};
 
 TEST_F(Commands, EachCommandReachesItsHandlerWithTargetAndArguments)
 {

@@ -218,6 +218,8 @@ void Reset()
     // The real help entries would show their "no help here" box.
     Answer("MainHelp", 0);
     Answer("GuidedTour", 0);
+    // The shell is not started here: the real command line would show the engine's failure.
+    Answer("SAppCommandLine", 0);
 }
 
 void Answer(const char* name, intptr_t value)

@@ -12,7 +12,8 @@
 
 namespace seams {
 
-// Forgets calls, answers and hooks; the help entries answer 0 without showing anything.
+// Forgets calls, answers and hooks; the help entries and the shell's command line answer 0
+// without showing anything.
 void Reset();
 // name answers value from now on instead of reaching the real function.
 void Answer(const char* name, intptr_t value);

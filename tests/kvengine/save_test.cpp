@@ -298,9 +298,6 @@ TEST_F(Saving, AProjectSavedToANewPathReopensWithItsPartsAndTheDeletedLightPurge
         keepCamera += (static_cast<EPropView*>(EInstProps(Resolve(v).view))->flags & VIEWFLAG_KEEP_CAMERA) != 0;
     ASSERT_GT(keepCamera, 0);
 
-    // Until the property writers store a view record, a keep-camera view stops the save.
-    EXPECT_EQ(ESSceneSave(view), RC_NOT_IMPLEMENTED);
-
     gSave.on = true;
     std::string target = (scratch / "Saved.kvp");
     OwnedUStr path(UStrBuildCpy(nullptr, '1', target.c_str()));

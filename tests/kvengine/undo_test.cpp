@@ -128,6 +128,7 @@ protected:
         ASSERT_EQ(EUndoListNew(&scene.undo), RC_OK);
         gEditSeams.selListClear = SelListClear;
         gEditSeams.selListAdd = SelListAdd;
+        gOn = true;
     }
 
     void TearDown() override

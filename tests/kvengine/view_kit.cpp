@@ -8,9 +8,16 @@ std::vector<RPartInst*> gViewStores;
 std::vector<uint32_t> gSceneStores;
 LList* gSelection = nullptr;
 int32_t gOnlyLights = 0;
+// Only while a view test runs are the record writers recorded; otherwise they write.
+static bool gViewKitArmed = false;
+
+extern "C" ResultCode __real_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_t refresh);
+extern "C" ResultCode __real_EdScenePropsStore(EViewRef* ref, uint32_t mask);
 
 extern "C" ResultCode __wrap_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_t refresh)
 {
+    if (!gViewKitArmed)
+        return __real_EdViewApply(ref, edit, refresh);
     AppliedEdit a{};
     a.kind = edit ? edit->kind : -1;
     a.changed = edit ? edit->changed : 0;
@@ -21,27 +28,26 @@ extern "C" ResultCode __wrap_EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_
     return gApplyResult;
 }
 
-extern "C" ResultCode __wrap_EdScenePropsStore(EViewRef*, uint32_t mask)
+extern "C" ResultCode __wrap_EdScenePropsStore(EViewRef* ref, uint32_t mask)
 {
+    if (!gViewKitArmed)
+        return __real_EdScenePropsStore(ref, mask);
     gSceneStores.push_back(mask);
     return RC_OK;
 }
 
 
-namespace {
-bool gViewKitOn = false;    // other tests' calls go on to the selection's own answer
-}
-
 extern "C" int32_t __real_EdSelListIsPartType(PartKind kind);
 extern "C" int32_t __wrap_EdSelListIsPartType(PartKind kind)
 {
-    if (!gViewKitOn)
+    if (!gViewKitArmed)
         return __real_EdSelListIsPartType(kind);
     return kind == PART_LIGHT ? gOnlyLights : 0;
 }
 
 void ViewKit::SetUp()
 {
+    gViewKitArmed = true;
     const int32_t capture[2] = {RDEVINFO_DC_CAPTURE, 16};
     ASSERT_NE(RenderOpenWithOptions("MSWindows", 0, 1, capture), 0);
     gFakeShell = FakeShell{};
@@ -51,7 +57,6 @@ void ViewKit::SetUp()
     gSceneStores.clear();
     gSelection = nullptr;
     gOnlyLights = 0;
-    gViewKitOn = true;
     gEditSeams = EditSeams{};
     gEditSeams.selListGet = [] { return gSelection; };
     engine = kit.StartEngine();
@@ -62,7 +67,7 @@ void ViewKit::SetUp()
 
 void ViewKit::TearDown()
 {
-    gViewKitOn = false;
+    gViewKitArmed = false;
     for (int32_t i = 0; i < engine->viewMap->slotCount; ++i)
         if (EViewMap* e = Entry(i); e && e->window)
             DestroyWindow(e->window);

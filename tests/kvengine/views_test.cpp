@@ -449,9 +449,10 @@ TEST_F(Views, TheGridIsBuiltOnceThenHiddenAndShown)
     EXPECT_EQ(gSceneStores, (std::vector<uint32_t>{0x80, 0x80, 0x80}));
     EXPECT_EQ(gFakeShell.toolbar.size(), 6u);
 
-    // The toolbar mirrors the grid, then the edit mode (not built yet, so it fails).
-    EXPECT_EQ(ESViewToolBarReset(view), RC_FAIL);
-    EXPECT_EQ(gFakeShell.toolbarStates, (std::vector<std::pair<uint32_t, int32_t>>{{0x4000, 1}}));
+    // The toolbar mirrors the grid, then the edit mode: checked, unchecked and mixed buttons.
+    EXPECT_EQ(ESViewToolBarReset(view), RC_OK);
+    EXPECT_EQ(gFakeShell.toolbarStates,
+              (std::vector<std::pair<uint32_t, int32_t>>{{0x4000, 1}, {0x2000, 1}, {0x209A00, 2}, {0, 3}}));
     EXPECT_EQ(ESViewShowGrid(Perspective(false), 1), RC_FAIL);
 }
 

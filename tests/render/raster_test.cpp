@@ -15,6 +15,32 @@ RMat* HalfWhite()
     return m;
 }
 
+// A smooth white clump of triangles (indices from 1) with the vertex normals given, in a new
+// scene under a directional light travelling along -z, away from a default camera, drawn
+// into a new 64 x 64 camera.
+RCam* DrawSmoothTriangles(RScene*& scene, float ambient, float diffuse, const RVec* corner,
+                          const RVec* normal, int32_t vertices, const int32_t* idx, int32_t triangles)
+{
+    scene = RenderSceneCreate();
+    RMat* m = RenderMaterialCreate();
+    RenderMaterialSurfaceSet(m, ambient, diffuse, 0.0f);
+    RenderMaterialShadingSet(m, RSHADE_SMOOTH);
+    RClump* c = RenderClumpCreate(vertices, triangles);
+    for (int32_t i = 0; i < vertices; ++i) {
+        RenderClumpVertexAdd(c, corner[i].x, corner[i].y, corner[i].z);
+        RenderClumpVertexNormalSet(c, i + 1, normal[i].x, normal[i].y, normal[i].z);
+    }
+    for (int32_t t = 0; t < triangles; ++t)
+        RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, idx + 3 * t), m);
+    RenderMaterialRelease(m);
+    RenderSceneClumpAdd(scene, c);
+    RVec away{0, 0, -1};
+    RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &away, 1.0f));
+    RCam* cam = RenderCameraCreate(64, 64);
+    DrawAll(scene, cam);
+    return cam;
+}
+
 }  // namespace
 
 TEST_F(RenderTest, TrianglesSharingEdgesCoverEveryPixelOnce)
@@ -190,6 +216,70 @@ TEST_F(RenderTest, NearPlaneClipsGeometryBehindTheCamera)
         }
         RenderCameraDestroy(cam);
     }
+}
+
+// Smooth colours run linearly across the screen, also where the triangle reaches past the
+// guard band and is cut there: the band must not show in the picture.
+TEST_F(RenderTest, SmoothColoursIgnoreTheGuardBand)
+{
+    // B lies four guard bands off to the right, nearer than A and C.
+    const RVec corner[3] = {{-1, -1, -1.5f}, {8, -1, -1}, {-1, 1, -3}};
+    const RVec normal[3] = {{0, 0, 1}, {1, 0, 0}, {0, 0.6f, 0.8f}};
+    const float light[3] = {1.0f, 0.0f, 0.8f};   // N . (0, 0, 1)
+    const int32_t idx[3] = {1, 2, 3};
+    RScene* scene;
+    RCam* cam = DrawSmoothTriangles(scene, 0.0f, 1.0f, corner, normal, 3, idx, 1);
+
+    float x[3], y[3];
+    for (int i = 0; i < 3; ++i)
+        ProjectPoint(cam, corner[i], &x[i], &y[i]);
+    float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    int checked = 0;
+    for (int32_t py = 0; py < 64; ++py)
+        for (int32_t px = 0; px < 64; ++px) {
+            float l1 = ((px - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (py - y[0])) / area;
+            float l2 = ((x[1] - x[0]) * (py - y[0]) - (px - x[0]) * (y[1] - y[0])) / area;
+            float l0 = 1.0f - l1 - l2;
+            if (std::min({l0, l1, l2}) < 0.01f)
+                continue;
+            float want = 255.0f * (l0 * light[0] + l1 * light[1] + l2 * light[2]);
+            ASSERT_NEAR(want, (float)(PixelAt(cam, px, py) & 0xFF), 1.0f) << px << ", " << py;
+            ++checked;
+        }
+    EXPECT_GT(checked, 1000);
+    RenderCameraDestroy(cam);
+    RenderSceneDestroy(scene);
+}
+
+// Two smooth triangles share an edge, one facing the camera and one facing away: each side
+// is lit with the normal turned towards the viewer, so the shared vertices light twice.
+TEST_F(RenderTest, AVertexSharedByFrontAndBackFacesIsLitForEachSide)
+{
+    const RVec corner[4] = {{-1, -0.5f, -2}, {0, -0.5f, -2}, {0, 0.5f, -2}, {1, -0.5f, -2}};
+    const RVec normal[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const int32_t idx[6] = {1, 2, 3, 2, 3, 4};   // the second clockwise from the camera
+    RScene* scene;
+    RCam* cam = DrawSmoothTriangles(scene, 0.2f, 0.8f, corner, normal, 4, idx, 2);
+    // Facing the camera: ambient and the whole diffuse; facing away, the normal turned round
+    // faces the light's way: ambient alone.
+    struct {
+        int a, b, c;
+        uint32_t want;
+    } sides[2] = {{0, 1, 2, 255}, {1, 2, 3, 51}};
+    for (const auto& s : sides) {
+        float x = 0, y = 0;
+        for (int i : {s.a, s.b, s.c}) {
+            float px, py;
+            ProjectPoint(cam, corner[i], &px, &py);
+            x += px / 3;
+            y += py / 3;
+        }
+        uint32_t p = PixelAt(cam, (int32_t)std::lround(x), (int32_t)std::lround(y));
+        EXPECT_NEAR((float)s.want, (float)(p & 0xFF), 1.0f) << x << ", " << y;
+        EXPECT_EQ(p & 0xFF, p >> 16) << "grey";
+    }
+    RenderCameraDestroy(cam);
+    RenderSceneDestroy(scene);
 }
 
 // Points mode draws each vertex as one pixel where it projects.

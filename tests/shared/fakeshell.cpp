@@ -129,6 +129,32 @@ extern "C" ResultCode SEToolbarEnable(uint32_t mask, int32_t enable)
     return RC_OK;
 }
 
+// The view window and toolbar boxes after a view record changed: nothing to show here.
+extern "C" ResultCode SEViewWindowReset(HWND, int32_t)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode SEViewWindowTitleSet(HWND, int32_t)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode SEToolBarViewComboReset(HWND)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode SEToolBarZoomComboReset(int32_t, int32_t)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode SEToolBarZoomComboSelect(float, int32_t)
+{
+    return RC_OK;
+}
+
 extern "C" ResultCode SEEditUndo(int32_t op)
 {
     gFakeShell.editUndo.push_back(op);

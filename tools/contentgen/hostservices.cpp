@@ -25,11 +25,6 @@ extern "C" UStr EdFileSummaryNameGet(RFile* file)
     return file && file->prop.summary ? EFileStringGet(file, file->prop.summary->nameIndex) : nullptr;
 }
 
-extern "C" ResultCode EdInstInitAssignPropsCreate(RPartInst*, RPartInst*, uint16_t*, int32_t)
-{
-    return RC_FAIL;
-}
-
 // Nothing is built for display.
 extern "C" ResultCode EBuildPart(RPartInst*)
 {

@@ -173,12 +173,19 @@ uint32_t Outside(const Frame& f, V3 q)
 
 // The point where the edge from the inside vertex p to the outside vertex o meets the plane.
 // Always measured from the inside vertex, so neighbouring polygons get the same point.
-CVert Cut(const CVert& p, float dp, const CVert& o, float dq, int na)
+// Colours and light factors run linearly on the screen: at a cut by a side of the guard band
+// they take the value the uncut edge has at that point of the screen, so the band never shows.
+// Texture coordinates, and everything at the near plane, take the value at the point in space.
+CVert Cut(const Frame& f, int plane, const CVert& p, float dp, const CVert& o, float dq, int na)
 {
     float t = dp / (dp - dq);
     CVert r;
     r.q = p.q + (o.q - p.q) * t;
-    for (int k = 0; k < na; ++k)
+    float s = plane != 0 && f.persp ? t * o.q.z / r.q.z : t;
+    int screenLinear = na > 6 ? 6 : na;
+    for (int k = 0; k < screenLinear; ++k)
+        r.a[k] = p.a[k] + (o.a[k] - p.a[k]) * s;
+    for (int k = screenLinear; k < na; ++k)
         r.a[k] = p.a[k] + (o.a[k] - p.a[k]) * t;
     return r;
 }
@@ -203,9 +210,9 @@ int ClipPolygon(const Frame& f, const CVert* in, int n, CVert* out, int na)
             if (ina)
                 dst[m++] = a;
             if (ina && !inb)
-                dst[m++] = Cut(a, da, b, db, na);
+                dst[m++] = Cut(f, k, a, da, b, db, na);
             else if (!ina && inb)
-                dst[m++] = Cut(b, db, a, da, na);
+                dst[m++] = Cut(f, k, b, db, a, da, na);
         }
         n = m;
         cur = 1 - cur;
@@ -457,6 +464,24 @@ void VertexJob(void*, int32_t index, int32_t)
 
 // ---- Pass 2: polygons ---------------------------------------------------------------------
 
+// Whether the box of the projected corners holds a pixel sample within the scissor; when it
+// does not, no triangle of the polygon covers a pixel (the test triangle setup makes too).
+bool ReachesSample(const RTarget& t, const VData* const* vd, int32_t sides)
+{
+    int32_t x0 = vd[0]->X, x1 = x0, y0 = vd[0]->Y, y1 = y0;
+    for (int32_t i = 1; i < sides; ++i) {
+        x0 = std::min(x0, vd[i]->X);
+        x1 = std::max(x1, vd[i]->X);
+        y0 = std::min(y0, vd[i]->Y);
+        y1 = std::max(y1, vd[i]->Y);
+    }
+    // Samples at whole pixels: the first at or after the low edge, the last at or before the
+    // high one (1/256 pixel fixed point; >> rounds down).
+    int32_t sx0 = std::max(-((-x0) >> 8), t.x0), sx1 = std::min(x1 >> 8, t.x1 - 1);
+    int32_t sy0 = std::max(-((-y0) >> 8), t.y0), sy1 = std::min(y1 >> 8, t.y1 - 1);
+    return sx0 <= sx1 && sy0 <= sy1;
+}
+
 // The lit vertex vi of the clump for material m, from this thread's cache.
 const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v)
 {
@@ -490,11 +515,18 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     int na = textured ? 8 : 3;
     RShade shade{tex, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
     const VData* vd[4];
-    uint32_t anyOut = 0;
+    uint32_t anyOut = 0, allOut = ~0u;
     for (int32_t i = 0; i < p.sides; ++i) {
         vd[i] = &gVerts[cd.first + p.idx[i]];
         anyOut |= vd[i]->out;
+        allOut &= vd[i]->out;
     }
+    // Nothing to draw, so nothing to light: wholly outside one plane, or a solid polygon
+    // inside them all that covers no pixel sample of the area drawn.
+    if (allOut != 0)
+        return;
+    if (m.geometry == RGEOM_SOLID && anyOut == 0 && !ReachesSample(f.target, vd, p.sides))
+        return;
 
     // Face normal facing the viewer; a polygon without area gets the ambient colour alone.
     // From the camera-space corners (a mirroring matrix turns their winding round), or, for
@@ -583,8 +615,6 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             }
             return;
         }
-        if ((vd[0]->out & vd[1]->out & vd[2]->out & (p.sides == 4 ? vd[3]->out : ~0u)) != 0)
-            return;   // wholly outside one plane
         CVert out[kMaxClip];
         int n = ClipPolygon(f, cv, p.sides, out, na);
         if (n < 3)

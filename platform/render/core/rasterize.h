@@ -51,6 +51,8 @@ struct RTriTex {
 
 // A triangle ready to fill: corners in 1/256 pixel, wound so that its area is positive.
 struct RTri {
+    // Left as it is: setup writes every field, and draws set up many thousands in place.
+    RTri() {}
     int32_t X[3], Y[3];
     int32_t bx0, by0, bx1, by1;   // pixels it may cover, within the setup scissor, inclusive
     float x0, y0;                 // the first corner in pixels

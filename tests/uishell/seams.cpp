@@ -1,0 +1,113 @@
+// Linked into the test's own build of the shell library: the calls whose outcome depends on
+// the machine, and Save As (built with the shell's commands), answered by the test. The test
+// program reaches the answers through the exports below.
+#include <windows.h>
+#include <stdint.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "kvengine.h"
+#include "uishell.h"
+
+namespace {
+
+int32_t gBits = 32;
+// What the next opens answer, in order; every further one answers the last.
+std::vector<INT_PTR> gOpenResults = {33};
+size_t gOpenNext = 0;
+std::string gBrowser;
+std::vector<std::string> gOpens;
+ResultCode gSaveAsResult = RC_OK;
+int gSaveAsCalls = 0;
+
+bool gInfoFails = false;
+bool gModeGiven = false;
+EditModeFlags gMode = 0;
+
+} // namespace
+
+extern "C" ESInfo* __real_ESWindowInfoGet(int32_t view);
+extern "C" ResultCode __real_EdModeGet(EditModeFlags* flags);
+
+#define SEAM_EXPORT extern "C" __declspec(dllexport)
+
+SEAM_EXPORT void SeamBitsSet(int32_t bits) { gBits = bits; }
+SEAM_EXPORT void SeamOpenResultsSet(const INT_PTR* results, int count)
+{
+    gOpenResults.assign(results, results + count);
+    gOpenNext = 0;
+}
+// The default browser's program as the registry would give it; empty: none.
+SEAM_EXPORT void SeamBrowserSet(const char* program) { gBrowser = program; }
+SEAM_EXPORT void SeamSaveAsResultSet(ResultCode result) { gSaveAsResult = result; }
+// The view's names cannot be had: a view window's title then fails.
+SEAM_EXPORT void SeamInfoFail(int fail) { gInfoFails = fail != 0; }
+// The edit-mode word the shell reads; given 0, the engine's own again.
+SEAM_EXPORT void SeamModeSet(int given, EditModeFlags flags)
+{
+    gModeGiven = given != 0;
+    gMode = flags;
+}
+SEAM_EXPORT int SeamSaveAsCalls(void) { return gSaveAsCalls; }
+// The opens asked for since the last call, "file|parameters" each, one per line.
+SEAM_EXPORT void SeamOpensTake(char* text, int size)
+{
+    std::string all;
+    for (const std::string& s : gOpens)
+        all += s + "\n";
+    gOpens.clear();
+    lstrcpynA(text, all.c_str(), size);
+}
+
+extern "C" int32_t __wrap_DisplayBitsPerPixel(HWND)
+{
+    return gBits;
+}
+
+extern "C" INT_PTR __wrap_ShellOpen(HWND, const char* file, const char* parameters)
+{
+    gOpens.push_back(std::string(file ? file : "") + "|" + (parameters ? parameters : ""));
+    INT_PTR result = gOpenResults.empty() ? 2 : gOpenResults[std::min(gOpenNext, gOpenResults.size() - 1)];
+    ++gOpenNext;
+    return result;
+}
+
+extern "C" ResultCode __wrap_DefaultInternetBrowserGet(char* out)
+{
+    if (gBrowser.empty())
+        return RC_FAIL;
+    lstrcpynA(out, gBrowser.c_str(), MAX_PATH);
+    return RC_OK;
+}
+
+// Save As that ends without saving the file itself (as after an export), or a given failure.
+extern "C" ResultCode __wrap_SMenuFileSaveAs(HWND, int32_t, HWND, int32_t)
+{
+    ++gSaveAsCalls;
+    return gSaveAsResult;
+}
+
+extern "C" ESInfo* __wrap_ESWindowInfoGet(int32_t view)
+{
+    return gInfoFails ? nullptr : __real_ESWindowInfoGet(view);
+}
+
+extern "C" ResultCode __wrap_EdModeGet(EditModeFlags* flags)
+{
+    if (!gModeGiven)
+        return __real_EdModeGet(flags);
+    *flags = gMode;
+    return RC_OK;
+}
+
+// The engine does not make view windows yet: a view it cannot show gets its window from the
+// shell here, as the engine's own show will ask for it.
+extern "C" ResultCode __real_ESWindowViewShow(int32_t view);
+extern "C" ResultCode __wrap_ESWindowViewShow(int32_t view)
+{
+    ResultCode result = __real_ESWindowViewShow(view);
+    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
+    if (result != RC_OK && entry && !entry->window)
+        result = SEWindowNew(view, ESFileTypeGet(view));
+    return result;
+}

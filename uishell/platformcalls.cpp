@@ -1,0 +1,20 @@
+// The system calls whose outcome depends on the machine (the programs that open web pages, the
+// display's colour depth), each in one place.
+#include "shell.h"
+
+#include <shellapi.h>
+
+extern "C" INT_PTR ShellOpen(HWND owner, const char* file, const char* parameters)
+{
+    return reinterpret_cast<INT_PTR>(ShellExecuteA(owner, "open", file, parameters, nullptr, SW_SHOWNORMAL));
+}
+
+extern "C" int32_t DisplayBitsPerPixel(HWND window)
+{
+    HDC dc = GetDC(window);
+    if (!dc)
+        return -1;
+    int bits = GetDeviceCaps(dc, BITSPIXEL);
+    ReleaseDC(window, dc);
+    return bits;
+}

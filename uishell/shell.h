@@ -1,0 +1,145 @@
+// What the shell's sources share: the module state that start-up fills, the record of a view
+// window, and the shell's own functions that are not exported.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+#include "uishell.h"
+#include "kvengine.h"
+
+// Resource ids of the shell's own string table, dialog and cursors.
+enum {
+    IDS_VIEW_TITLE = 66,
+    IDS_HOVER_CLASS = 71,
+    IDS_VIEWPORT_CLASS = 78,
+    IDS_VIEWPORT_REGISTER = 79,
+    IDS_LOADCURSOR = 84,
+    IDS_NO_MENU = 85,
+    IDS_SAVE_QUERY = 86,
+    IDS_UNDO = 99,
+    IDS_UNDO_KEY = 100,
+    IDS_REDO = 101,
+    IDS_REDO_KEY = 102,
+    IDS_READY = 104,
+    IDS_UNDO_ADD = 131,
+    IDS_UNDO_MOVE = 132,
+    IDS_UNDO_DELETE = 133,
+    IDS_UNDO_RESIZE = 134,
+    IDS_UNDO_ROTATE = 135,
+    IDS_ALIGN_GRID = 136,
+    IDS_ALIGN_PART = 137,
+    IDS_ALIGN_SMART = 138,
+    IDS_COLOR_DEPTH = 139,
+    IDS_STARTUP_CAPTION = 140,
+    IDS_NO_NORMAL = 141,
+    IDS_NO_FLOORPLAN = 142,
+    IDS_UNABLE_TO_OPEN = 143,
+    IDS_REPLACE_CAPTION = 144,
+    IDS_REPLACE_QUERY = 145,
+    IDD_CATALOG_HELP = 150
+};
+
+// Resources of the program that the shell reads with the program's instance.
+enum { IDS_PROGRAM_TITLE = 65, IDM_PROGRAM_VIEW = 65, IDM_PROGRAM_CONTEXT = 68 };
+
+struct SMenuGroupEntry {
+    HMENU popup;
+    SMenuGroup group;
+};
+const int kMenuGroups = 9;
+
+// A view record's menu group table (kMenuGroups entries), or null.
+inline SMenuGroupEntry* MenuGroups(SView* view)
+{
+    return view ? static_cast<SMenuGroupEntry*>(view->menuGroups) : nullptr;
+}
+
+// The record of a view window, or null for a window without one.
+SView* SViewGet(HWND window);
+
+// Module state, one shell per process.
+struct ShellState {
+    HINSTANCE program = nullptr;
+    HWND frame = nullptr;
+    HWND viewClient = nullptr;
+    HWND statusBar = nullptr;
+    HWND toolBar = nullptr;
+    int32_t clientMode = 0;
+    char programFolder[MAX_PATH + 1] = "";
+    char viewClass[40] = "";
+    char viewTitle[40] = "";
+    char hoverClass[40] = "";
+    char viewportClass[40] = "";
+    HCURSOR noCursor = nullptr;
+    HCURSOR arrowCursor = nullptr;
+    HMENU frameMenu = nullptr;
+    HMENU windowPopup = nullptr;
+    HMENU contextMenu = nullptr;
+    SAppOptionsT* options = nullptr;
+    HWND progressBar = nullptr;
+    HWND zoomCombo = nullptr;
+    HWND viewCombo = nullptr;
+    HWND distanceTip = nullptr;
+    WNDPROC trackbarProc = nullptr;
+};
+extern ShellState gShell;
+
+// The shell library's own instance.
+HINSTANCE ShellInstance(void);
+// The program's title (its string 65) into text; false when it cannot be read.
+bool ProgramTitleGet(char* text, int size);
+// A shell string into text; false when it is missing.
+bool ShellStringGet(UINT id, char* text, int size);
+// A message box with the program's title as caption.
+int ShellMessageBox(HWND owner, const char* text, UINT type);
+// The shell's string id formatted with one argument, in a box; false when the string is missing.
+bool ShellStringBox(HWND owner, UINT id, UINT type);
+
+// Error box (errorbox.cpp).
+// The same box with another owner (none: no owner).
+ResultCode ErrorBoxShow(HWND owner, ResultCode code, UStr fileName);
+
+// Options and start-up files (options.cpp).
+SAppOptionsT* SAppOptionsTNew(void);
+ResultCode SAppOptionsTRead(SAppOptionsT* options);
+ResultCode SAppOptionsTWrite(SAppOptionsT* options);
+ResultCode SAppOptionsTDel(SAppOptionsT* options);
+ResultCode SAppProxyRead(UStr* address, UStr* port);
+ResultCode SAppProxyWrite(UStr address, UStr port);
+ResultCode SAppToolTipsRead(SAppOptionsT* options);
+ResultCode SAppToolTipsWrite(SAppOptionsT* options);
+ResultCode SAppFilesLoad(SAppOptionsT* options);
+ResultCode SAppFilesUnload(SAppOptionsT* options);
+
+// File history (history.cpp).
+ResultCode SFileHistoryListInit(void);
+ResultCode SFileHistoryListRead(void);
+ResultCode SFileHistoryListWrite(void);
+ResultCode SFileHistoryListTerm(void);
+
+// Web pages and the Catalog Help dialog (webhelp.cpp).
+INT_PTR CALLBACK SCatalogHelpDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Trackbar painting (toolbar.cpp).
+LRESULT CALLBACK STrackbarPaintProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Windows of the shell's own classes, built with the views' mouse handling; registered at
+// start-up.
+LRESULT CALLBACK SHoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SViewportWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The lists of camera paths and the object viewers, built with those windows.
+ResultCode SViewPathListInit(void);
+ResultCode SViewPathListTerm(void);
+ResultCode SObjViewTableDel(HTable* table);
+
+// The Camera Control state a new view starts with (viewrecord.cpp).
+ResultCode SCameraStateReset(SView* view);
+
+// Calls into the system that tests answer themselves (platformcalls.cpp).
+extern "C" {
+// ShellExecute "open" of file with parameters (none: null); above 32 is success.
+INT_PTR ShellOpen(HWND owner, const char* file, const char* parameters);
+// Bits per pixel of the window's device context; -1 when it cannot be had.
+int32_t DisplayBitsPerPixel(HWND window);
+}
