@@ -473,6 +473,28 @@ ResultCode EdPartListBoxesAdd(void);
 ResultCode EdModeLockSync(void);
 LList*     EdDragListGet(void);                    /* null: no drag runs */
 
+/* A ghost of a running drag: copies of one light or 3D part that the drag moves while the
+   document stays as it was. The list's tail is the lead ghost, the item the user grabbed.
+   A ghost owns its ghost light, ghost clump, box, faces, handles and working record; the
+   source light and clump stay the instance's. */
+typedef struct EdDragItem {
+    RPartInst* inst;
+    RFile*     file;                /* of the instance's document or catalog */
+    RPartInst* scene;               /* the scene the drag happens in */
+    RPartInst* view;                /* context of the undo records made at the drop */
+    RLight*    sourceLight;         /* lights only */
+    RLight*    ghostLight;          /* lights only */
+    RClump*    sourceClump;         /* the part's clump, or a light's marker */
+    RClump*    ghostClump;
+    RClump*    box;
+    LList*     faces;               /* EdFace*, 3D parts only */
+    LList*     handles;             /* EdHandle* */
+    int32_t    kind;                /* 3 light, 4 3D part */
+    void*      record;              /* working copy: EPropLight or EPropPart */
+    uint32_t   changed;             /* fields of the record the transforms changed */
+} EdDragItem;
+EdDragItem* EdDragLeadGet(void);                   /* null: no drag runs */
+
 ResultCode EdSelCut(void);
 ResultCode EdSelCopy(void);
 ResultCode EdSelDelete(void);
