@@ -495,6 +495,59 @@ typedef struct EdDragItem {
 } EdDragItem;
 EdDragItem* EdDragLeadGet(void);                   /* null: no drag runs */
 
+/* ---- Drag transforms ------------------------------------------------------------------------
+   Each moves, turns or resizes every ghost of the running drag (the lead decides where the
+   group goes) and writes what changed into the ghost's working record and changed mask. A
+   ghost whose lock word refuses the change stays and answers 0. 0 and nothing without a drag;
+   1 without a lead. Points and vectors are three floats in metres, angles degrees. */
+ResultCode EdDragMove(const float* target, EditModeFlags mode, RPartInst* scene);
+/* Moves the plane point (kept by the caller) along the view's line of sight by the upward
+   mouse travel, 75 pixels a metre, and the group with it. */
+ResultCode EdDragLift(float* point, const POINT* last, const POINT* present, EditModeFlags mode,
+                      RPartInst* scene, RPartInst* view);
+ResultCode EdDragPlace(const float* hit, const float* normal, EditModeFlags mode, RPartInst* scene);
+ResultCode EdDragHandleTurn(float angle, const float* axis);
+/* amount: in and out, reduced when a ghost reaches a size limit. */
+ResultCode EdDragResize(float* amount, int32_t handle);
+ResultCode EdDragItemTranslate(EdDragItem* item, const float* v);
+ResultCode EdDragItemMoveTo(EdDragItem* item, const float* position);
+ResultCode EdDragItemPlace(EdDragItem* item, const float* v, const float* axis, const float* pivot, float angle);
+ResultCode EdDragItemTurn(EdDragItem* item, float angle, const float* centre, const float* axis);
+ResultCode EdDragItemResize(EdDragItem* item, float* amount, int32_t handle);
+/* A part's orientation in degrees, as its record keeps it, from its box clump's world matrix. */
+ResultCode EdOrientationReadBack(RClump* box, float orientation[3]);
+
+/* ---- Snap faces and snapping ----------------------------------------------------------------
+   A 3D part's snap faces, from the 4-bit codes of its record's face word: the first is the
+   face in use. Points and directions are in the own coordinates of the ghost's box. */
+typedef int32_t EdFaceCode;         /* 4-6 min-X, max-X, X centre; 8-10 Y; 12-14 Z */
+typedef struct EdFace {
+    EdFaceCode code;
+    float      point[3];            /* on the face */
+    float      direction[3];        /* unit, from the face into the part */
+} EdFace;
+
+LList*     EdFaceListNew(void);
+ResultCode EdFaceListDel(LList* list);
+/* Appends, after taking out a face of the same code. */
+ResultCode EdFaceAdd(LList* list, EdFaceCode code, const float* point, const float* direction);
+ResultCode EdFaceRemove(LList* list, EdFaceCode code);
+EdFace*    EdFaceFirst(LList* list);
+/* points: the seven face points of the box. */
+ResultCode EdFaceListBuild(LList* list, uint32_t word, const float* points);
+/* Corners and face points of the box clump's whole hierarchy in its own coordinates. */
+ResultCode EdFacePointsGet(RClump* box, float* corners, float* points);
+/* The snapped flag is only ever set, to 1. */
+ResultCode EdSnapToGrid(RClump* box, float* target, const EPropGrid* grid, int32_t* snapped);
+/* base: where on the ghost the target is, or null for its box position. */
+ResultCode EdSnapToParts(EdDragItem* item, float* target, const float* base, const EPropAlign* settings,
+                         int32_t* snapped);
+int32_t    EdSnapOverlap(float a1, float a2, float b1, float b2);
+ResultCode EdSnapNearest(float a1, float a2, float b1, float b2, float* best);
+/* The turn (axis in world space, angle in degrees) that lays the ghost's first face onto a
+   surface of the unit normal. */
+ResultCode EdSnapFaceTurn(EdDragItem* item, const float* normal, float* axis, float* angle);
+
 ResultCode EdSelCut(void);
 ResultCode EdSelCopy(void);
 ResultCode EdSelDelete(void);

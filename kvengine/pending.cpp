@@ -151,17 +151,7 @@ extern "C" ResultCode EdKeySelRotate(ESEvent*, EViewRef*)
     return RC_FAIL;
 }
 
-extern "C" ResultCode EdDragRotate(const int32_t*, float)
-{
-    return RC_FAIL;
-}
-
 extern "C" ResultCode EdSelRotate(float)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdDragFaceCycle(void)
 {
     return RC_FAIL;
 }

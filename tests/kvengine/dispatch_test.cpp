@@ -235,7 +235,7 @@ extern "C" LList* __real_EdDragListGet(void);
 extern "C" LList* __wrap_EdDragListGet(void)
 {
     if (!gSeam.on)
-        return __real_EdDragListGet();
+        return gEditSeams.dragListGet ? gEditSeams.dragListGet() : __real_EdDragListGet();
     static LList drag{};
     drag.count = gSeam.dragging;
     return gSeam.dragging ? &drag : nullptr;

@@ -13,19 +13,6 @@
 
 namespace {
 
-bool ResourceWrite(int id, const std::string& path)
-{
-    HMODULE self = GetModuleHandleA(nullptr);
-    HRSRC r = FindResourceA(self, MAKEINTRESOURCEA(id), "KVFILE");
-    HGLOBAL g = r ? LoadResource(self, r) : nullptr;
-    const void* bytes = g ? LockResource(g) : nullptr;
-    FILE* f = bytes ? fopen(path.c_str(), "wb") : nullptr;
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes, 1, SizeofResource(self, r), f) == SizeofResource(self, r);
-    return fclose(f) == 0 && ok;
-}
-
 RPartInst* Child(RPartInst* parent, PartKind kind, int n = 0)
 {
     LHTable* t = parent ? parent->contents : nullptr;

@@ -10,6 +10,8 @@ struct EditSeams {
     std::function<ResultCode(RPartInst*, RPartInst*, RPartInst*, RFile*)> selListAdd;
     std::function<EdSelListEntry*(RPartInst*)> selListItem;
     std::function<LList*()> selListGet;
+    // The drag list the transforms walk (redirected in dispatch_test.cpp).
+    std::function<LList*()> dragListGet;
     // A call through one of the event dispatch's redirects while no dispatch test runs, by
     // name: true answers *result in place of the engine's own function.
     std::function<bool(const char* name, ResultCode* result)> passing;

@@ -1,4 +1,5 @@
 #include "fixturefiles.h"
+#include <stdio.h>
 #include <string.h>
 #include <map>
 #include "kvdrb.h"
@@ -44,6 +45,19 @@ extern "C" int32_t __wrap_TreeNodeDel(WorldTreeNode* node)
 int32_t TreeNodesLive()
 {
     return gTreeNodes;
+}
+
+bool ResourceWrite(int id, const std::string& path)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC r = FindResourceA(self, MAKEINTRESOURCEA(id), "KVFILE");
+    HGLOBAL g = r ? LoadResource(self, r) : nullptr;
+    const void* bytes = g ? LockResource(g) : nullptr;
+    FILE* f = bytes ? fopen(path.c_str(), "wb") : nullptr;
+    if (!f)
+        return false;
+    bool ok = fwrite(bytes, 1, SizeofResource(self, r), f) == SizeofResource(self, r);
+    return fclose(f) == 0 && ok;
 }
 
 std::string BinDir()

@@ -12,6 +12,8 @@
 
 // The build's bin folder, with a trailing backslash.
 std::string BinDir();
+// Writes the test program's KVFILE resource id (a fixture project) to path.
+bool ResourceWrite(int id, const std::string& path);
 constexpr SummaryID kUnivID = {{0, 0x016B3540, 0}};
 
 // A file the test writes: its definitions start from the base definitions of "univ.kvb",
