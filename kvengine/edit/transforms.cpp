@@ -98,8 +98,8 @@ bool TurnAbout(RMtx* m, const float* centre, const float* axis, float degrees)
     const RVec back = {-centre[0], -centre[1], -centre[2]};
     const RVec forth = {centre[0], centre[1], centre[2]};
     const RVec about = {axis[0], axis[1], axis[2]};
-    return RenderMatrixTranslate(m, &back, RCOMBINE_REPLACE) && RenderMatrixRotate(m, &about, degrees, RCOMBINE_AFTER) &&
-           RenderMatrixTranslate(m, &forth, RCOMBINE_AFTER);
+    return RenderMatrixTranslate(m, &back, RCOMBINE_REPLACE) &&
+           RenderMatrixRotate(m, &about, degrees, RCOMBINE_AFTER) && RenderMatrixTranslate(m, &forth, RCOMBINE_AFTER);
 }
 
 // A turned ghost's record: a light's direction and position, a part's orientation and the
@@ -133,16 +133,16 @@ ResultCode TurnRecord(EdDragItem* g, uint32_t positionMask)
     return rc;
 }
 
-// The running drag's list and lead: 0 and none without a drag, 1 for a list without a lead.
-ResultCode LeadGet(LList** list, EdDragItem** lead)
+// f (list, lead) on the running drag: 0 without a drag, 1 for a list without a lead.
+template <typename F>
+ResultCode WithDrag(F f)
 {
-    *list = EdDragListGet();
-    *lead = nullptr;
-    if (!*list)
+    LList* list = EdDragListGet();
+    if (!list)
         return RC_OK;
-    LListItem* tail = LListTail(*list);
-    *lead = tail ? static_cast<EdDragItem*>(tail->data) : nullptr;
-    return *lead ? RC_OK : RC_FAIL;
+    LListItem* tail = LListTail(list);
+    EdDragItem* lead = tail ? static_cast<EdDragItem*>(tail->data) : nullptr;
+    return lead ? f(list, lead) : RC_FAIL;
 }
 
 // Every ghost, lead first; the first failure stops.
@@ -180,7 +180,7 @@ ResultCode GroupMoveTo(LList* list, EdDragItem* lead, const float* target)
     if (!lead->box || !BoxPosition(lead, at))
         return RC_FAIL;
     const float v[3] = {target[0] - at[0], target[1] - at[1], target[2] - at[2]};
-    return ForEachGhost(list, [&](EdDragItem* g) { return EdDragItemTranslate(g, v); });
+    return ForEachGhost(list, [&](EdDragItem* g) -> ResultCode { return EdDragItemTranslate(g, v); });
 }
 
 // The direction of the lead's first snap face in world coordinates (up for a light or a part
@@ -279,39 +279,35 @@ extern "C" ResultCode EdDragItemMoveTo(EdDragItem* g, const float* position)
 
 extern "C" ResultCode EdDragMove(const float* target, EditModeFlags mode, RPartInst* scene)
 {
-    LList* list;
-    EdDragItem* lead;
-    ResultCode rc = LeadGet(&list, &lead);
-    if (rc != RC_OK || !list)
-        return rc;
-    if (!target)
-        return RC_FAIL;
-    float to[3] = {target[0], target[1], target[2]};
-    if (lead->box && (rc = TargetSnap(lead, to, mode, scene)) != RC_OK)
-        return rc;
-    return GroupMoveTo(list, lead, to);
+    return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
+        ResultCode rc;
+        if (!target)
+            return RC_FAIL;
+        float to[3] = {target[0], target[1], target[2]};
+        if (lead->box && (rc = TargetSnap(lead, to, mode, scene)) != RC_OK)
+            return rc;
+        return GroupMoveTo(list, lead, to);
+    });
 }
 
 extern "C" ResultCode EdDragLift(float* point, const POINT* last, const POINT* present, EditModeFlags mode,
                                  RPartInst* scene, RPartInst* view)
 {
-    LList* list;
-    EdDragItem* lead;
-    ResultCode rc = LeadGet(&list, &lead);
-    if (rc != RC_OK || !list)
-        return rc;
-    const RViewRender* render = static_cast<const RViewRender*>(EInstRender(view, PART_VIEW));
-    RVec at;
-    if (!point || !last || !present || !render || !RenderCameraAtGet(render->camera, &at))
-        return RC_FAIL;
-    const float t = static_cast<float>(last->y - present->y) / kPixelsPerMetre;
-    point[0] += t * at.x;
-    point[1] += t * at.y;
-    point[2] += t * at.z;
-    float to[3] = {point[0], point[1], point[2]};
-    if (lead->box && (rc = TargetSnap(lead, to, mode, scene)) != RC_OK)
-        return rc;
-    return GroupMoveTo(list, lead, to);
+    return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
+        ResultCode rc;
+        const RViewRender* render = static_cast<const RViewRender*>(EInstRender(view, PART_VIEW));
+        RVec at;
+        if (!point || !last || !present || !render || !RenderCameraAtGet(render->camera, &at))
+            return RC_FAIL;
+        const float t = static_cast<float>(last->y - present->y) / kPixelsPerMetre;
+        point[0] += t * at.x;
+        point[1] += t * at.y;
+        point[2] += t * at.z;
+        float to[3] = {point[0], point[1], point[2]};
+        if (lead->box && (rc = TargetSnap(lead, to, mode, scene)) != RC_OK)
+            return rc;
+        return GroupMoveTo(list, lead, to);
+    });
 }
 
 extern "C" ResultCode EdDragItemPlace(EdDragItem* g, const float* v, const float* axis, const float* pivot, float angle)
@@ -340,39 +336,38 @@ extern "C" ResultCode EdDragItemPlace(EdDragItem* g, const float* v, const float
 
 extern "C" ResultCode EdDragPlace(const float* hit, const float* normal, EditModeFlags mode, RPartInst* scene)
 {
-    LList* list;
-    EdDragItem* lead;
-    ResultCode rc = LeadGet(&list, &lead);
-    if (rc != RC_OK || !list)
-        return rc;
-    float p[3];
-    if (!hit || !normal || !lead->box || !BoxPosition(lead, p))
-        return RC_FAIL;
-    float f[3] = {p[0], p[1], p[2]};
-    float to[3] = {hit[0], hit[1], hit[2]};
-    float axis[3] = {0.0f, 0.0f, 0.0f};
-    float angle = 0.0f;
-    const EdFace* face = lead->kind == PART_3D ? EdFaceFirst(lead->faces) : nullptr;
-    if (face) {
-        Matrix own;
-        if (!own)
-            return RC_RENDER;
-        if (!RenderClumpMatrixGet(lead->box, own.get()))
+    return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
+        ResultCode rc;
+        float p[3];
+        if (!hit || !normal || !lead->box || !BoxPosition(lead, p))
             return RC_FAIL;
-        RVec point = {face->point[0], face->point[1], face->point[2]};
-        RenderPointTransform(&point, own.get());
-        f[0] = point.x, f[1] = point.y, f[2] = point.z;
-        if (mode & EDITMODE_ALIGN_PART) {
-            const EPropScene* record = static_cast<const EPropScene*>(EInstProps(scene));
-            int32_t snapped = 0;
-            if (record && (rc = EdSnapToParts(lead, to, f, &record->align, &snapped)) != RC_OK)
+        float f[3] = {p[0], p[1], p[2]};
+        float to[3] = {hit[0], hit[1], hit[2]};
+        float axis[3] = {0.0f, 0.0f, 0.0f};
+        float angle = 0.0f;
+        const EdFace* face = lead->kind == PART_3D ? EdFaceFirst(lead->faces) : nullptr;
+        if (face) {
+            Matrix own;
+            if (!own)
+                return RC_RENDER;
+            if (!RenderClumpMatrixGet(lead->box, own.get()))
+                return RC_FAIL;
+            RVec point = {face->point[0], face->point[1], face->point[2]};
+            RenderPointTransform(&point, own.get());
+            f[0] = point.x, f[1] = point.y, f[2] = point.z;
+            if (mode & EDITMODE_ALIGN_PART) {
+                const EPropScene* record = static_cast<const EPropScene*>(EInstProps(scene));
+                int32_t snapped = 0;
+                if (record && (rc = EdSnapToParts(lead, to, f, &record->align, &snapped)) != RC_OK)
+                    return rc;
+            } else if ((rc = EdSnapFaceTurn(lead, normal, axis, &angle)) != RC_OK) {
                 return rc;
-        } else if ((rc = EdSnapFaceTurn(lead, normal, axis, &angle)) != RC_OK) {
-            return rc;
+            }
         }
-    }
-    const float v[3] = {to[0] - f[0], to[1] - f[1], to[2] - f[2]};
-    return ForEachGhost(list, [&](EdDragItem* g) { return EdDragItemPlace(g, v, axis, p, angle); });
+        const float v[3] = {to[0] - f[0], to[1] - f[1], to[2] - f[2]};
+        return ForEachGhost(list,
+                            [&](EdDragItem* g) -> ResultCode { return EdDragItemPlace(g, v, axis, p, angle); });
+    });
 }
 
 extern "C" ResultCode EdDragItemTurn(EdDragItem* g, float angle, const float* centre, const float* axis)
@@ -390,46 +385,41 @@ extern "C" ResultCode EdDragItemTurn(EdDragItem* g, float angle, const float* ce
 
 extern "C" ResultCode EdDragRotate(const int32_t* travel, float angle)
 {
-    LList* list;
-    EdDragItem* lead;
-    ResultCode rc = LeadGet(&list, &lead);
-    if (rc != RC_OK || !list)
-        return rc;
-    const bool given = travel == reinterpret_cast<const int32_t*>(intptr_t{-1});
-    if (!lead->box || (!given && !travel))
-        return RC_FAIL;
-    Matrix world;
-    if (!world)
-        return RC_RENDER;
-    float box[6];
-    if (!RenderClumpWorldMatrixGet(lead->box, world.get()) || !RenderClumpBoxGet(lead->box, box))
-        return RC_FAIL;
-    // Locked parts do not count towards the centre of the turn.
-    ForEachGhost(list, [&](EdDragItem* g) {
-        if (g->box && (g->kind == PART_LIGHT || (g->kind == PART_3D && !Locked(g, kLockAny))))
-            RenderClumpForAllInHierarchy(g->box, EBBoxCalculate, box);
-        return RC_OK;
+    return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
+        const bool given = travel == reinterpret_cast<const int32_t*>(intptr_t{-1});
+        if (!lead->box || (!given && !travel))
+            return RC_FAIL;
+        Matrix world;
+        if (!world)
+            return RC_RENDER;
+        float box[6];
+        if (!RenderClumpWorldMatrixGet(lead->box, world.get()) || !RenderClumpBoxGet(lead->box, box))
+            return RC_FAIL;
+        // Locked parts do not count towards the centre of the turn.
+        ForEachGhost(list, [&](EdDragItem* g) -> ResultCode {
+            if (g->box && (g->kind == PART_LIGHT || (g->kind == PART_3D && !Locked(g, kLockAny))))
+                RenderClumpForAllInHierarchy(g->box, EBBoxCalculate, box);
+            return RC_OK;
+        });
+        const float centre[3] = {BoxCentre(box, 0), BoxCentre(box, 1), BoxCentre(box, 2)};
+        float axis[3];
+        if (!LeadAxis(lead, world.get(), axis))
+            return RC_FAIL;
+        const float degrees = given ? angle : static_cast<float>(*travel) / 2.0f;
+        return ForEachGhost(list,
+                            [&](EdDragItem* g) -> ResultCode { return EdDragItemTurn(g, degrees, centre, axis); });
     });
-    const float centre[3] = {BoxCentre(box, 0), BoxCentre(box, 1), BoxCentre(box, 2)};
-    float axis[3];
-    if (!LeadAxis(lead, world.get(), axis))
-        return RC_FAIL;
-    const float degrees = given ? angle : static_cast<float>(*travel) / 2.0f;
-    return ForEachGhost(list, [&](EdDragItem* g) { return EdDragItemTurn(g, degrees, centre, axis); });
 }
 
 extern "C" ResultCode EdDragHandleTurn(float angle, const float* axis)
 {
-    LList* list;
-    EdDragItem* lead;
-    ResultCode rc = LeadGet(&list, &lead);
-    if (rc != RC_OK || !list)
-        return rc;
-    float box[6];
-    if (!axis || !lead->box || !RenderClumpBoxGet(lead->box, box))
-        return RC_FAIL;
-    const float centre[3] = {BoxCentre(box, 0), BoxCentre(box, 1), BoxCentre(box, 2)};
-    return ForEachGhost(list, [&](EdDragItem* g) { return EdDragItemTurn(g, angle, centre, axis); });
+    return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
+        float box[6];
+        if (!axis || !lead->box || !RenderClumpBoxGet(lead->box, box))
+            return RC_FAIL;
+        const float centre[3] = {BoxCentre(box, 0), BoxCentre(box, 1), BoxCentre(box, 2)};
+        return ForEachGhost(list, [&](EdDragItem* g) -> ResultCode { return EdDragItemTurn(g, angle, centre, axis); });
+    });
 }
 
 extern "C" ResultCode EdDragItemResize(EdDragItem* g, float* amount, int32_t handle)
@@ -507,25 +497,21 @@ extern "C" ResultCode EdDragItemResize(EdDragItem* g, float* amount, int32_t han
 
 extern "C" ResultCode EdDragResize(float* amount, int32_t handle)
 {
-    LList* list;
-    EdDragItem* lead;
-    ResultCode rc = LeadGet(&list, &lead);
-    if (rc != RC_OK || !list)
-        return rc;
-    if (!amount)
-        return RC_FAIL;
-    return ForEachGhost(list, [&](EdDragItem* g) {
-        return g->kind == PART_3D ? EdDragItemResize(g, amount, handle) : RC_OK;
+    return WithDrag([&](LList* list, EdDragItem*) -> ResultCode {
+        if (!amount)
+            return RC_FAIL;
+        return ForEachGhost(list, [&](EdDragItem* g) -> ResultCode {
+            return g->kind == PART_3D ? EdDragItemResize(g, amount, handle) : RC_OK;
+        });
     });
 }
 
 extern "C" ResultCode EdDragFaceCycle(void)
 {
-    LList* list;
-    EdDragItem* lead;
-    if (LeadGet(&list, &lead) != RC_OK || !lead || lead->kind != PART_3D || !lead->faces)
-        return RC_OK;
-    LListItem* head = LListHead(lead->faces);
+    LList* list = EdDragListGet();
+    LListItem* tail = list ? LListTail(list) : nullptr;
+    const EdDragItem* lead = tail ? static_cast<const EdDragItem*>(tail->data) : nullptr;
+    LListItem* head = lead && lead->kind == PART_3D && lead->faces ? LListHead(lead->faces) : nullptr;
     if (!head || !LListItemNext(head))
         return RC_OK;
     // Appended again, the first face goes to the end and the second comes first.

@@ -178,14 +178,16 @@ TEST_F(Transforms, ShiftTurnTurnsAboutTheCentreOfTheUnlockedBoxes)
     EdDragItem* stiff = Add(Child(PART_3D, 2));     // at (-2, 0, 0), locked: does not turn
     EdDragItem* pinned = Add(tall());               // position lock only: turns, not counted
     EdDragItem* other = Add(red());
+    EdDragItem* spot = Add(Child(PART_LIGHT, 1));   // lights count
     EdDragItem* lead = Add(chair());
     Part(pinned)->lock = LOCK_POS_X;
-    float box[6], more[6];
+    float box[6], more[6], light[6];
     RenderClumpBoxGet(lead->box, box);
     RenderClumpBoxGet(other->box, more);
+    RenderClumpBoxGet(spot->box, light);
     float centre[3];
     for (int a = 0; a < 3; ++a)
-        centre[a] = (fminf(box[a], more[a]) + fmaxf(box[a + 3], more[a + 3])) / 2;
+        centre[a] = (fminf(fminf(box[a], more[a]), light[a]) + fmaxf(fmaxf(box[a + 3], more[a + 3]), light[a + 3])) / 2;
     const Matrix16 stiffBox = World(stiff->box);
     auto pinnedAt = PositionOf(pinned->box);
     const int32_t travel = 30;
@@ -198,6 +200,10 @@ TEST_F(Transforms, ShiftTurnTurnsAboutTheCentreOfTheUnlockedBoxes)
         EXPECT_NEAR(Part(g)->orientation[1], 15.0f, 1e-3f) << "turned about its own up axis";
         ExpectNear(Rebuilt(g), World(g->box), kTight);
     }
+    EXPECT_EQ(spot->changed, 0x18u);
+    auto lit = PositionOf(spot->box);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(static_cast<EPropLight*>(spot->record)->position[a], lit[a], kTight);
     // The pinned ghost went round the centre by 15 degrees.
     auto p = PositionOf(pinned->box);
     const double before = atan2(pinnedAt[2] - centre[2], pinnedAt[0] - centre[0]);
@@ -229,6 +235,12 @@ TEST_F(Transforms, ReadBackRebuildsTheGhostsMatrix)
         ExpectNear(Rebuilt(g), World(g->box), kTight);
         Clear();
     }
+    // The rotate key: 90 degrees about the lead's up axis.
+    EdDragItem* keyed = Add(red());
+    ASSERT_EQ(EdDragRotate(reinterpret_cast<const int32_t*>(intptr_t{-1}), 90.0f), RC_OK);
+    EXPECT_NEAR(Part(keyed)->orientation[1], 90.0f, 1e-3f);
+    ExpectNear(Rebuilt(keyed), World(keyed->box), kTight);
+    Clear();
     // An unturned box reads back as no turn.
     EdDragItem* g = Add(chair());
     float o[3] = {9, 9, 9};
