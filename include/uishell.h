@@ -94,6 +94,8 @@ ResultCode SObjViewTableCloseViews(HTable* table, RFile* file);
 
 /* The error box of a code, with the file name when given, owned by the frame. */
 ResultCode SErrorMessageShow(ResultCode code, UStr fileName);
+/* Shows nothing; 0. */
+ResultCode SAppReportErrorInternal(ResultCode code);
 
 /* Does nothing. */
 ResultCode SEMenuViewEnable(int32_t word1, int32_t word2);
@@ -134,6 +136,8 @@ ResultCode SAppInitialize(HWND frame, HWND viewClient, HWND statusBar, HWND tool
                           const char* viewClass, const char* worldClass, int32_t clientMode);
 ResultCode SAppTerminate(HWND frame);
 ResultCode SFrameDestroy(HWND frame);
+/* No idle work; 0. */
+ResultCode SAppIdle(void);
 /* Opens the file a whole command line (program name first) names. */
 ResultCode SAppCommandLine(const char* commandLine);
 ResultCode SFrameDropFiles(HWND frame, HDROP drop);

@@ -62,3 +62,9 @@ extern "C" ResultCode SEReportError(ResultCode code, UStr fileName)
     SErrorMessageShow(code, fileName);
     return RC_OK;
 }
+
+// Kept for callers of the interface; internal errors show nothing of their own.
+extern "C" ResultCode SAppReportErrorInternal(ResultCode)
+{
+    return RC_OK;
+}

@@ -81,6 +81,8 @@ struct ShellState {
     HWND viewCombo = nullptr;
     HWND distanceTip = nullptr;
     WNDPROC trackbarProc = nullptr;
+    // Made by the first Print, kept until the shell stops.
+    PrintOptions* printOptions = nullptr;
 };
 extern ShellState gShell;
 

@@ -206,6 +206,9 @@ extern "C" ResultCode SAppInitialize(HWND frame, HWND viewClient, HWND statusBar
 
 extern "C" ResultCode SAppTerminate(HWND frame)
 {
+    if (gShell.printOptions)
+        PrintOptionsDel(gShell.printOptions);
+    gShell.printOptions = nullptr;
     if (gShell.options) {
         SAppFilesUnload(gShell.options);
         RECT rect;
@@ -231,6 +234,12 @@ extern "C" ResultCode SAppTerminate(HWND frame)
 }
 
 extern "C" ResultCode SFrameDestroy(HWND)
+{
+    return RC_OK;
+}
+
+// Kept for callers of the interface; the program has no idle work.
+extern "C" ResultCode SAppIdle(void)
 {
     return RC_OK;
 }

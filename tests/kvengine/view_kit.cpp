@@ -169,34 +169,6 @@ float AngleBetween(RVec a, RVec b)
     return acosf(d) * 57.29578f;
 }
 
-std::vector<uint32_t> WindowPixels(HWND window, int width, int height)
-{
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
-    HDC dc = GetDC(window);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    if (BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY)) {
-        GdiFlush();
-        const uint32_t* p = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = p[i] & 0xFFFFFFu;
-    }
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    ReleaseDC(window, dc);
-    return pixels;
-}
-
 void WindowFill(HWND window, COLORREF colour)
 {
     HDC dc = GetDC(window);

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <vector>
 #include "../../kvengine/core/scenebuild.h"
+#include "../messages.h"
 #include "../shared/fakeshell.h"
 #include "scene_kit.h"
 #include "uishell.h"
@@ -59,8 +60,6 @@ float Distance(RVec a, RVec b);
 // The angle between two directions, in degrees.
 float AngleBetween(RVec a, RVec b);
 
-// The window's pixels as 0x00RRGGBB, read back through a DIB section.
-std::vector<uint32_t> WindowPixels(HWND window, int width, int height);
 // Fills the window's client area with a colour straight through its device context.
 void WindowFill(HWND window, COLORREF colour);
 // Whether part of the window waits for a repaint.

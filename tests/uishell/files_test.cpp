@@ -195,7 +195,9 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(FrameStart());
-        room = ProgramFolder() + "Room.kvp";
+        // A copy of its own, which a save may change.
+        room = ProgramFolder() + "RoomQuery.kvp";
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "Room.kvp").c_str(), room.c_str(), FALSE));
         saved = FileBytes(room);
         std::string name = Typed(room);
         ASSERT_EQ(ESFileOpen(name.data()), RC_OK);
@@ -205,6 +207,11 @@ protected:
         view = ViewIndexOf(window);
         ASSERT_GE(view, 0);
         FileOfView(view)->modified = -1;
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        DeleteFileA(room.c_str());
     }
     std::string room;
     std::string saved;
@@ -227,7 +234,34 @@ TEST_F(CloseQuery, CancelKeepsTheWindowAndNoClosesWithoutSaving)
     Pump();
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(Seams().closeMark(), -1);     // closed modified, as the user said
     EXPECT_EQ(FileBytes(room), saved);
+}
+
+TEST_F(CloseQuery, YesSavesTheFileAndClosesIt)
+{
+    // What is on disk now is not the open project: the save must write it again.
+    {
+        std::ofstream out(room, std::ios::binary | std::ios::trunc);
+        out << "stale";
+    }
+    EXPECT_EQ(Answering(IDYES, [&] { return SFileCloseQuery(window, view); }), RC_OK);
+    Pump();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(Seams().closeMark(), 0);
+    std::string written = FileBytes(room);
+    EXPECT_NE(written, "stale");
+    EXPECT_GT(written.size(), 5u);
+
+    // The saved file opens again as the project it was.
+    std::string name = Typed(room);
+    ASSERT_EQ(ESFileOpen(name.data()), RC_OK);
+    Pump();
+    ASSERT_EQ(ViewWindows().size(), 1u);
+    int32_t reopened = ViewIndexOf(ViewWindows()[0]);
+    ASSERT_GE(reopened, 0);
+    EXPECT_EQ(FileOfView(reopened)->modified, 0);
 }
 
 TEST_F(CloseQuery, SaveThatFailsShowsTheNameAndKeepsTheFileOpenAndModified)

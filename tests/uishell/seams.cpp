@@ -8,6 +8,7 @@
 #include <vector>
 #include "kvengine.h"
 #include "uishell.h"
+#include "../../uishell/shell.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ std::string gBrowser;
 std::vector<std::string> gOpens;
 ResultCode gSaveAsResult = RC_OK;
 int gSaveAsCalls = 0;
+
+// The modified mark of the last file the shell closed, when it closed it.
+int32_t gCloseMark = -1000;
 
 bool gInfoFails = false;
 bool gModeGiven = false;
@@ -49,6 +53,9 @@ SEAM_EXPORT void SeamModeSet(int given, EditModeFlags flags)
     gMode = flags;
 }
 SEAM_EXPORT int SeamSaveAsCalls(void) { return gSaveAsCalls; }
+SEAM_EXPORT int32_t SeamCloseMark(void) { return gCloseMark; }
+// The window the distance tip draws into (the views' trackbar drag makes it).
+SEAM_EXPORT void SeamDistanceTipSet(HWND tip) { gShell.distanceTip = tip; }
 // The opens asked for since the last call, "file|parameters" each, one per line.
 SEAM_EXPORT void SeamOpensTake(char* text, int size)
 {
@@ -98,6 +105,14 @@ extern "C" ResultCode __wrap_EdModeGet(EditModeFlags* flags)
         return __real_EdModeGet(flags);
     *flags = gMode;
     return RC_OK;
+}
+
+extern "C" ResultCode __real_ESFileClose(int32_t view);
+extern "C" ResultCode __wrap_ESFileClose(int32_t view)
+{
+    int32_t mark = 0;
+    gCloseMark = ESFileIsDirty(view, &mark) == 1 ? mark : 0;
+    return __real_ESFileClose(view);
 }
 
 // The engine does not make view windows yet: a view it cannot show gets its window from the

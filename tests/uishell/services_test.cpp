@@ -3,6 +3,8 @@
 #include "shelltest.h"
 
 #include <commctrl.h>
+#include <algorithm>
+#include <cstdlib>
 #include "../../uishell/shell.h"
 
 namespace {
@@ -34,15 +36,19 @@ std::string ItemText(HMENU menu, UINT command)
     return text;
 }
 
-// A new untitled project from the Normal template; its view window.
-HWND NewProject()
+const uint32_t kNormalTemplate = 0x025A5350;
+const uint32_t kFloorPlanTemplate = 0x031436D0;
+
+// A new untitled project from a built-in template (Normal unless given); its active view
+// window.
+HWND NewProject(uint32_t templateId = kNormalTemplate)
 {
     EFileSummary** templates = ESHTblTemplateNew();
     if (!templates)
         return nullptr;
     int32_t normal = -1;
     for (int32_t i = 0; templates[i]; ++i)
-        if (templates[i]->id.w[1] == 0x025A5350)
+        if (templates[i]->id.w[1] == templateId)
             normal = i;
     char label[] = "1Normal";
     ResultCode result = normal >= 0 ? ESFileNew(normal, label) : RC_FAIL;
@@ -351,6 +357,94 @@ TEST_F(Services, ToolbarEnablesByMaskAndGridAndLockChangeTheirPictures)
     EXPECT_FALSE(checked(1106));
     SEToolbarStateSet(0x8000, 3);
     EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONINDETERMINATE, 1106, 0));
+}
+
+namespace {
+
+uint32_t Rgb(COLORREF c)
+{
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+} // namespace
+
+TEST_F(Services, DistanceTrackbarShowsAnUpwardMarkerAtItsThumb)
+{
+    HWND view = NewProject(kFloorPlanTemplate);     // its top view, a parallel one, is active
+    ASSERT_NE(view, nullptr);
+    SView* record = RecordOf(view);
+    ASSERT_NE(record, nullptr);
+    HWND trackbar = record->distance;
+    ASSERT_NE(trackbar, nullptr);
+    MoveWindow(trackbar, 0, 0, 24, 200, FALSE);     // where the view's layout would put it
+    SendMessageA(trackbar, TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
+    SendMessageA(trackbar, TBM_SETPOS, TRUE, 50);
+    InvalidateRect(trackbar, nullptr, TRUE);
+    UpdateWindow(trackbar);
+
+    RECT client, thumb = {};
+    GetClientRect(trackbar, &client);
+    SendMessageA(trackbar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    int w = client.right, h = client.bottom;
+    ASSERT_GT(w, 4);
+    ASSERT_GT(thumb.bottom - thumb.top, 2);
+    ASSERT_LT(thumb.bottom, h - 1);
+    std::vector<uint32_t> pixels = WindowPixels(trackbar, w, h);
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x]; };
+    const uint32_t back = Rgb(GetSysColor(COLOR_SCROLLBAR)), marker = Rgb(GetSysColor(COLOR_BTNSHADOW));
+    ASSERT_NE(back, marker);
+    // The triangle stands on the thumb's bottom across the whole width, its tip in the middle
+    // at the thumb's top; everything else is the scroll-bar colour.
+    EXPECT_EQ(at(w / 2, thumb.bottom - 1), marker);
+    EXPECT_EQ(at(1, thumb.bottom - 1), marker);
+    EXPECT_EQ(at(w - 3, thumb.bottom - 1), marker);
+    EXPECT_EQ(at(w / 2, (thumb.top + thumb.bottom) / 2), marker);
+    EXPECT_EQ(at(1, thumb.top + 1), back);
+    EXPECT_EQ(at(w - 2, thumb.top + 1), back);
+    EXPECT_EQ(at(w / 2, thumb.bottom + 1), back);
+    EXPECT_EQ(at(w / 2, 0), back);
+    EXPECT_EQ(at(w / 2, h - 1), back);
+}
+
+TEST_F(Services, DistanceTipShowsItsTextOnTheTipBackground)
+{
+    // The tip is the small window that follows the distance trackbar while it is dragged.
+    HWND tip = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 50, 50, 120, 20, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    Pump();
+    EXPECT_EQ(SEViewDistAdjustTipTextSet("12.50 m"), RC_OK);     // no tip: nothing drawn
+    Seams().distanceTipSet(tip);
+    EXPECT_EQ(SEViewDistAdjustTipTextSet("12.50 m"), RC_OK);
+    std::vector<uint32_t> pixels = WindowPixels(tip, 120, 20);
+    const uint32_t back = Rgb(GetSysColor(COLOR_INFOBK)), ink = Rgb(GetSysColor(COLOR_INFOTEXT));
+    ASSERT_NE(back, ink);
+    auto count = [&](uint32_t colour, int fromX, int toX) {
+        int n = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = fromX; x < toX; ++x)
+                n += pixels[static_cast<size_t>(y) * 120 + x] == colour;
+        return n;
+    };
+    // Text at the left, vertically centred; the rest of the tip is background.
+    EXPECT_GT(count(ink, 0, 60), 10);
+    EXPECT_EQ(count(ink, 90, 120), 0);
+    EXPECT_EQ(count(back, 90, 120), 30 * 20);
+    int top = 20, bottom = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (pixels[static_cast<size_t>(y) * 120 + x] == ink) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_LE(std::abs((top + bottom) - 19), 4) << top << " " << bottom;
+
+    // An empty text leaves only the background.
+    EXPECT_EQ(SEViewDistAdjustTipTextSet(""), RC_OK);
+    pixels = WindowPixels(tip, 120, 20);
+    EXPECT_EQ(count(back, 0, 120), 120 * 20);
+    Seams().distanceTipSet(nullptr);
+    DestroyWindow(tip);
 }
 
 TEST_F(Services, CursorCodes)

@@ -32,6 +32,8 @@ const SeamCalls& Seams()
         SeamGet<void (*)(char*, int)>("SeamOpensTake"),
         SeamGet<void (*)(int)>("SeamInfoFail"),
         SeamGet<void (*)(int, EditModeFlags)>("SeamModeSet"),
+        SeamGet<int32_t (*)(void)>("SeamCloseMark"),
+        SeamGet<void (*)(HWND)>("SeamDistanceTipSet"),
     };
     return calls;
 }

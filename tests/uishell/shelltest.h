@@ -23,6 +23,9 @@ struct SeamCalls {
     void (*opensTake)(char* text, int size);
     void (*infoFail)(int fail);
     void (*modeSet)(int given, EditModeFlags flags);
+    // The modified mark of the file the shell closed last, as it was when closed.
+    int32_t (*closeMark)(void);
+    void (*distanceTipSet)(HWND tip);
 };
 const SeamCalls& Seams();
 // The opens asked of the system since the last call, "file|parameters" each.
