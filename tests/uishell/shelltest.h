@@ -23,6 +23,13 @@ struct SeamCalls {
     void (*opensTake)(char* text, int size);
     void (*infoFail)(int fail);
     void (*modeSet)(int given, EditModeFlags flags);
+    void (*saveAsRealSet)(int real);
+    int (*brightnessUpdates)(void);
+    void (*printAnswerSet)(int32_t answer);
+    void (*pageSet)(int32_t result, const PageSetupInfo* answer);
+    void (*pageGiven)(PageSetupInfo* given);
+    ULONG_PTR (*helpTake)(void);
+    int (*worldAdds)(void);
 };
 const SeamCalls& Seams();
 // The opens asked of the system since the last call, "file|parameters" each.
