@@ -173,6 +173,19 @@ HFONT         FontCreate(HDC dc, const FontInfo* info);   /* sized for the DC; 0
 int32_t       PageSetupInfoRead(PageSetupInfo* info);     /* 1 inch each when none is stored */
 PrintOptions* PrintOptionsNew(void);                /* {0, 1, 0, 100, 0, 0}, or 0 */
 int32_t       PrintOptionsDel(PrintOptions* options);
+int32_t       FontInfoWrite(const FontInfo* info);
+int32_t       PageSetupInfoWrite(const PageSetupInfo* info);
+
+/* The common dialogs on the stored settings: 0 chosen, 2 cancelled, 1 failure. The font
+   dialog writes the chosen face into font and the size into pointSize; the page setup edits
+   margins in thousandths of an inch; the print dialog returns the printer's device context in
+   print (freed with DCDelete). */
+int32_t TFontDlgEdit(HWND owner, LOGFONTA* font, int32_t* pointSize);
+int32_t PageSetUpDlgEdit(HWND owner, PageSetupInfo* info);
+int32_t PrintDlgEdit(HWND owner, PRINTDLGA* print, PrintOptions* options);
+int32_t DCDelete(HDC dc);
+/* A window centred over its owner, or over the work area without a visible owner. */
+int32_t CenterWindow(HWND window, HWND owner);
 
 #ifdef __cplusplus
 }

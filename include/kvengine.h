@@ -964,6 +964,18 @@ ResultCode ESPathRun(EPathPlay* play);
    1 for missing arguments, objects or a refused print. */
 ResultCode ESViewPrint(int32_t view, HDC dc, PrintOptions* options);
 
+/* ---- The parts report, image import, the catalog browser and template properties, for the
+   shell's commands. The report: 1 while a report window exists; printed on a printer's
+   device context; repainted in the stored report font. Import Image: 2 when cancelled. The
+   catalog browser on a material's or 3D part's definition. A template's properties, read
+   only. */
+int32_t    SEdReportWindowIsActive(void);
+ResultCode SEdReportPrint(HDC dc);
+ResultCode SEdReportUIFontSet(void);
+ResultCode EdImportImage(HWND owner, int32_t unused);
+ResultCode ESCatalogView(HWND owner, RPartInst* inst, int32_t openFile);
+ResultCode ESTemplatePropertiesShow(HWND owner, EFileSummary* summary);
+
 #ifdef __cplusplus
 }
 #endif

@@ -565,7 +565,6 @@ ResultCode EdViewEdit(ESEvent* event, EViewRef* ref, int32_t dialog);
 ResultCode EdSceneInsert(ESEvent* event, EViewRef* ref, int32_t dialog);
 ResultCode EdViewInsert(ESEvent* event, EViewRef* ref, int32_t dialog);
 ResultCode EdReportEdit(EViewRef* ref);
-int32_t    SEdReportWindowIsActive(void);          /* 1 while a report window exists */
 ResultCode EScaleGridEdit(EViewRef* ref);
 
 ResultCode EdPickObject(ESEvent* event, EViewRef* ref, RPartInst** inst, int32_t* handle);

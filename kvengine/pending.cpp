@@ -42,10 +42,36 @@ extern "C" LList* EdDragListGet(void)
     return nullptr;
 }
 
-// No report window can exist yet.
+// No report window can exist yet: none is active, none is printed or repainted.
 extern "C" int32_t SEdReportWindowIsActive(void)
 {
     return 0;
+}
+
+extern "C" ResultCode SEdReportPrint(HDC)
+{
+    return RC_OK;
+}
+
+extern "C" ResultCode SEdReportUIFontSet(void)
+{
+    return RC_OK;
+}
+
+// The shell's Import Image, the catalog browser and a template's properties.
+extern "C" ResultCode EdImportImage(HWND, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
+{
+    return RC_NOT_IMPLEMENTED;
 }
 
 

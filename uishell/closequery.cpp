@@ -5,16 +5,6 @@ namespace {
 
 const int kTextSize = 260;
 
-// Runs f under the wait cursor.
-template <typename F>
-ResultCode Waiting(F f)
-{
-    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    ResultCode result = f();
-    SetCursor(previous);
-    return result;
-}
-
 // Saves the view's file as the user asked; 0 only when it is saved.
 ResultCode FileSaveForClose(HWND window, int32_t view, FileKind kind, int32_t mark)
 {
@@ -33,7 +23,7 @@ ResultCode FileSaveForClose(HWND window, int32_t view, FileKind kind, int32_t ma
             return RC_CANCELLED;
         return RC_OK;
     }
-    ResultCode result = Waiting([&] { return ESSceneSave(view); });
+    ResultCode result = WaitCursorRun([&] { return ESSceneSave(view); });
     if (result != RC_OK)
         SErrorMessageShow(result, ESFileDosNameGet(view));
     return result;
@@ -63,5 +53,5 @@ extern "C" ResultCode SFileCloseQuery(HWND window, int32_t view)
                 return result;
         }
     }
-    return Waiting([&] { return ESFileClose(view); });
+    return WaitCursorRun([&] { return ESFileClose(view); });
 }

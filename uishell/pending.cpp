@@ -54,6 +54,12 @@ ResultCode SObjViewTableDel(HTable*)
     return RC_OK;
 }
 
+// The camera-path items of a view's View popup: no camera-path list exists to list.
+ResultCode SViewPathListMenuFill(HMENU)
+{
+    return RC_OK;
+}
+
 // ---- End of the start-up block ------------------------------------------------------------
 
 // ---- View windows, mouse, keys, combos, drag and drop, scroll bars, menu commands, camera
@@ -65,16 +71,6 @@ extern "C" ResultCode SFrameDropFiles(HWND, HDROP)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode SMenuInit(HWND, HMENU)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SMenuPopupInit(HWND, HMENU, int32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
 extern "C" ResultCode SMenuLoopEnter(HWND)
 {
     return RC_FAIL;
@@ -83,56 +79,6 @@ extern "C" ResultCode SMenuLoopEnter(HWND)
 extern "C" ResultCode SMenuLoopExit(void)
 {
     return RC_FAIL;
-}
-
-extern "C" ResultCode SMenuFileNew(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileOpen(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileOpenCatalog(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileClose(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileSave(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileSaveAs(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileProperties(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFileImportImage(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFilePrintSetup(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuFilePrint(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
 }
 
 extern "C" ResultCode SMenuEditUndo(HWND, int32_t, HWND, int32_t)
@@ -221,11 +167,6 @@ extern "C" ResultCode SMenuInsertScene(HWND, int32_t, HWND, int32_t)
 }
 
 extern "C" ResultCode SMenuInsertView(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuToolsOptions(HWND, int32_t, HWND, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
 }
@@ -464,11 +405,6 @@ extern "C" HBITMAP SEPreviewNew(RPartInst*)
 }
 
 extern "C" ResultCode SObjViewNew(RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SCatalogView(HWND, RPartInst*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
 }

@@ -36,6 +36,23 @@ enum {
     IDS_UNABLE_TO_OPEN = 143,
     IDS_REPLACE_CAPTION = 144,
     IDS_REPLACE_QUERY = 145,
+    IDS_NO_TEMPLATES = 93,
+    IDS_TEMPLATE_NO_NAME = 94,
+    IDS_TEMPLATE_DIALOG_FAILED = 95,
+    IDS_TEMPLATE_DIALOG_UNKNOWN = 96,
+    IDS_EDIT_PART = 113,
+    IDS_EDIT_LIGHT = 114,
+    IDS_EDIT_MATERIAL = 115,
+    IDS_POPUP_PART = 119,
+    IDS_POPUP_LIGHT = 120,
+    IDS_POPUP_MATERIAL = 121,
+    IDS_LOCK = 128,
+    IDS_UNLOCK = 129,
+    IDS_LOCK_MIXED = 130,
+    IDS_BRIGHTNESS_CHANGED = 148,
+    IDD_TEMPLATES = 137,
+    IDD_OPTIONS = 149,
+    IDD_ADVANCED = 202,
     IDD_CATALOG_HELP = 150
 };
 
@@ -97,6 +114,9 @@ int ShellMessageBox(HWND owner, const char* text, UINT type);
 // The shell's string id formatted with one argument, in a box; false when the string is missing.
 bool ShellStringBox(HWND owner, UINT id, UINT type);
 
+// The frame's title: the program's title, " - " and the file's name (viewwindows.cpp).
+ResultCode SFrameTitleSet(UStr name);
+
 // Error box (errorbox.cpp).
 // The same box with another owner (none: no owner).
 ResultCode ErrorBoxShow(HWND owner, ResultCode code, UStr fileName);
@@ -134,6 +154,54 @@ LRESULT CALLBACK SViewportWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 ResultCode SViewPathListInit(void);
 ResultCode SViewPathListTerm(void);
 ResultCode SObjViewTableDel(HTable* table);
+
+// Runs f under the wait cursor and puts the cursor it replaced back.
+template <typename F>
+ResultCode WaitCursorRun(F f)
+{
+    HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    ResultCode result = f();
+    SetCursor(previous);
+    return result;
+}
+
+// Menu commands (filecommands.cpp). A menu event for the engine: kind 5 on the view, the
+// popup's group and the item's bit.
+void SMenuEventFill(ESEvent* event, int32_t view, SMenuGroup group, uint32_t item);
+// Frees the print options of the first Print.
+ResultCode SPrintOptionsFree(void);
+// Commands no menu item reaches: Edit Scene as a menu event; the others do nothing.
+extern "C" {
+ResultCode SMenuEditScene(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFilePrintPreview(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuItem(HWND target, int32_t id, HWND control, int32_t code);
+ResultCode SMenuFileExit(HWND target, int32_t id, HWND control, int32_t code);
+}
+
+// Options and Advanced (optionsdialogs.cpp). The Options dialog's record: the shell's
+// options and the report font.
+struct SOptionsRecord {
+    SAppOptionsT* options;
+    FontInfo font;
+};
+ResultCode SOptionsDlgRun(HWND window, SAppOptionsT* options);
+INT_PTR CALLBACK SOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode SOptionsDlgInit(HWND dialog, SOptionsRecord* record);
+ResultCode SOptionsDlgApply(HWND dialog, SOptionsRecord* record);
+INT_PTR CALLBACK SAdvancedDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The program's help file at a context.
+void ShellHelpShow(HWND owner, ULONG_PTR context);
+
+// New from a template and the selection's menu items (newfile.cpp, objectitems.cpp).
+ResultCode SFileNewTemplateChoose(HWND window);
+INT_PTR CALLBACK STemplateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+int32_t STemplateListNormalFirst(HWND list);
+ResultCode SMenuObjectItemsUpdate(HMENU menu, int32_t popup);
+ResultCode SMenuPasteUpdate(HMENU popup, int32_t flag);
+int32_t SWindowClassIs(HWND window, ATOM atom);
+
+// The camera-path items of the View popup, built with the camera-path list.
+ResultCode SViewPathListMenuFill(HMENU menu);
 
 // The Camera Control state a new view starts with (viewrecord.cpp).
 ResultCode SCameraStateReset(SView* view);

@@ -226,6 +226,7 @@ extern "C" ResultCode SAppTerminate(HWND frame)
         DestroyMenu(gShell.contextMenu);
     gShell.contextMenu = nullptr;
     SFileHistoryListTerm();
+    SPrintOptionsFree();
     SViewPathListTerm();
     if (HTable* viewers = SObjViewTableGet())
         SObjViewTableDel(viewers);

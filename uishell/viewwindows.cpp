@@ -64,7 +64,13 @@ ResultCode ViewBind(HWND window, int32_t view, FileKind kind)
     result = SEViewWindowTitleSet(window, kind);
     if (result != RC_OK)
         return result;
-    UStr name = ESFileDosNameGet(view);
+    return SFrameTitleSet(ESFileDosNameGet(view));
+}
+
+} // namespace
+
+ResultCode SFrameTitleSet(UStr name)
+{
     if (!name)
         return RC_FAIL;
     char title[kTitleSize];
@@ -73,8 +79,6 @@ ResultCode ViewBind(HWND window, int32_t view, FileKind kind)
     SetWindowTextA(gShell.frame, frameTitle.c_str());
     return RC_OK;
 }
-
-} // namespace
 
 extern "C" ResultCode SEWindowNew(int32_t view, FileKind kind)
 {

@@ -98,8 +98,7 @@ void GoToWeb(HWND dialog)
 
 void HelpShow(HWND dialog)
 {
-    char helpFile[] = "1Domvra3D.hlp";
-    MainHelp(dialog, helpFile, 1, kHelpContext);
+    ShellHelpShow(dialog, kHelpContext);
 }
 
 BOOL CatalogHelpInit(HWND dialog)

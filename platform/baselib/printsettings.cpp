@@ -1,6 +1,7 @@
 // The printer font, the page margins and the options of a print, as the print commands read
 // them from the settings file.
 #include <windows.h>
+#include <commdlg.h>
 #include "baselib.h"
 #include "balloc.h"
 #include "textcopy.h"
@@ -61,5 +62,114 @@ extern "C" PrintOptions* PrintOptionsNew(void)
 extern "C" int32_t PrintOptionsDel(PrintOptions* options)
 {
     BLFree(options);
+    return 0;
+}
+
+extern "C" int32_t FontInfoWrite(const FontInfo* info)
+{
+    if (!info)
+        return 1;
+    char text[16];
+    wsprintfA(text, "%d", info->pointSize);
+    char face[sizeof info->faceName + 1] = "";
+    TextCopyPart(face, sizeof face, info->faceName, sizeof info->faceName);
+    WritePrivateProfileStringA(kFontSection, "PointSize", text, kIni);
+    WritePrivateProfileStringA(kFontSection, "FaceName", face, kIni);
+    return 0;
+}
+
+extern "C" int32_t PageSetupInfoWrite(const PageSetupInfo* info)
+{
+    if (!info)
+        return 1;
+    const struct {
+        const char* key;
+        int32_t value;
+    } margins[] = {{"Left", info->left}, {"Top", info->top}, {"Right", info->right}, {"Bottom", info->bottom}};
+    for (const auto& m : margins) {
+        char text[16];
+        wsprintfA(text, "%d", m.value);
+        WritePrivateProfileStringA(kPageSection, m.key, text, kIni);
+    }
+    return 0;
+}
+
+extern "C" int32_t TFontDlgEdit(HWND owner, LOGFONTA* font, int32_t* pointSize)
+{
+    if (!font || !pointSize)
+        return 1;
+    CHOOSEFONTA choose = {};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = owner;
+    choose.lpLogFont = font;
+    choose.iPointSize = *pointSize * 10;
+    choose.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    if (!ChooseFontA(&choose))
+        return CommDlgExtendedError() ? 1 : 2;
+    *pointSize = choose.iPointSize / 10;
+    return 0;
+}
+
+extern "C" int32_t PageSetUpDlgEdit(HWND owner, PageSetupInfo* info)
+{
+    if (!info)
+        return 1;
+    PAGESETUPDLGA setup = {};
+    setup.lStructSize = sizeof setup;
+    setup.hwndOwner = owner;
+    setup.Flags = PSD_INTHOUSANDTHSOFINCHES | PSD_MARGINS;
+    setup.rtMargin = {info->left, info->top, info->right, info->bottom};
+    if (!PageSetupDlgA(&setup))
+        return CommDlgExtendedError() ? 1 : 2;
+    if (setup.hDevMode)
+        GlobalFree(setup.hDevMode);
+    if (setup.hDevNames)
+        GlobalFree(setup.hDevNames);
+    info->left = setup.rtMargin.left;
+    info->top = setup.rtMargin.top;
+    info->right = setup.rtMargin.right;
+    info->bottom = setup.rtMargin.bottom;
+    return 0;
+}
+
+extern "C" int32_t PrintDlgEdit(HWND owner, PRINTDLGA* print, PrintOptions* options)
+{
+    if (!print || !options)
+        return 1;
+    print->lStructSize = sizeof *print;
+    print->hwndOwner = owner;
+    print->Flags |= PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+    if (!PrintDlgA(print))
+        return CommDlgExtendedError() ? 1 : 2;
+    if (print->hDevMode)
+        GlobalFree(print->hDevMode);
+    if (print->hDevNames)
+        GlobalFree(print->hDevNames);
+    print->hDevMode = nullptr;
+    print->hDevNames = nullptr;
+    return print->hDC ? 0 : 1;
+}
+
+extern "C" int32_t DCDelete(HDC dc)
+{
+    if (dc)
+        DeleteDC(dc);
+    return 0;
+}
+
+extern "C" int32_t CenterWindow(HWND window, HWND owner)
+{
+    if (!window)
+        return 1;
+    RECT area;
+    if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !GetWindowRect(owner, &area))
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    int x = area.left + (area.right - area.left - width) / 2;
+    int y = area.top + (area.bottom - area.top - height) / 2;
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "kvengine.h"
 #include "uishell.h"
 #include "../../uishell/shell.h"
+#include "worldwin.h"
 
 namespace {
 
@@ -87,10 +88,17 @@ extern "C" ResultCode __wrap_DefaultInternetBrowserGet(char* out)
     return RC_OK;
 }
 
+extern "C" ResultCode __real_SMenuFileSaveAs(HWND, int32_t, HWND, int32_t);
+namespace {
+bool gSaveAsReal = false;
+}
+
 // Save As that ends without saving the file itself (as after an export), or a given failure.
-extern "C" ResultCode __wrap_SMenuFileSaveAs(HWND, int32_t, HWND, int32_t)
+extern "C" ResultCode __wrap_SMenuFileSaveAs(HWND window, int32_t id, HWND control, int32_t code)
 {
     ++gSaveAsCalls;
+    if (gSaveAsReal)
+        return __real_SMenuFileSaveAs(window, id, control, code);
     return gSaveAsResult;
 }
 
@@ -125,4 +133,75 @@ extern "C" ResultCode __wrap_ESWindowViewShow(int32_t view)
     if (result != RC_OK && entry && !entry->window)
         result = SEWindowNew(view, ESFileTypeGet(view));
     return result;
+}
+
+// ---- Save As itself, the brightness update, the print and page setup dialogs (whether Wine
+// lists a printer depends on the machine), help, and catalogs handed to the world window. ----
+
+namespace {
+
+int gBrightnessUpdates = 0;
+int32_t gPrintAnswer = 2;
+PageSetupInfo gPageGiven = {};
+PageSetupInfo gPageAnswer = {};
+int32_t gPageResult = 2;
+ULONG_PTR gHelpContext = 0;
+int gWorldAdds = 0;
+
+} // namespace
+
+extern "C" ResultCode __real_ESBrightnessUpdate(void);
+extern "C" ResultCode __real_WSWorldAdd(WorldTreeNode* node);
+
+// Save As runs for real (1) or answers as set by SeamSaveAsResultSet (0).
+SEAM_EXPORT void SeamSaveAsRealSet(int real) { gSaveAsReal = real != 0; }
+SEAM_EXPORT int SeamBrightnessUpdates(void) { return gBrightnessUpdates; }
+// The print dialog's answer (0 gives no device context).
+SEAM_EXPORT void SeamPrintAnswerSet(int32_t answer) { gPrintAnswer = answer; }
+// The page setup dialog: what it was given, and what it answers with.
+SEAM_EXPORT void SeamPageSet(int32_t result, const PageSetupInfo* answer)
+{
+    gPageResult = result;
+    gPageAnswer = *answer;
+}
+SEAM_EXPORT void SeamPageGiven(PageSetupInfo* given) { *given = gPageGiven; }
+// The help context last asked for, then 0.
+SEAM_EXPORT ULONG_PTR SeamHelpTake(void)
+{
+    ULONG_PTR context = gHelpContext;
+    gHelpContext = 0;
+    return context;
+}
+SEAM_EXPORT int SeamWorldAdds(void) { return gWorldAdds; }
+
+extern "C" ResultCode __wrap_ESBrightnessUpdate(void)
+{
+    ++gBrightnessUpdates;
+    return __real_ESBrightnessUpdate();
+}
+
+extern "C" int32_t __wrap_PrintDlgEdit(HWND, PRINTDLGA* print, PrintOptions*)
+{
+    print->hDC = nullptr;
+    return gPrintAnswer;
+}
+
+extern "C" int32_t __wrap_PageSetUpDlgEdit(HWND, PageSetupInfo* info)
+{
+    gPageGiven = *info;
+    if (gPageResult == 0)
+        *info = gPageAnswer;
+    return gPageResult;
+}
+
+extern "C" int32_t __wrap_MainHelp(HWND, UStr, UINT, ULONG_PTR data)
+{
+    gHelpContext = data;
+    return 0;
+}
+
+extern "C" ResultCode __wrap_WSWorldAdd(WorldTreeNode* node)
+{
+    ++gWorldAdds;
+    return __real_WSWorldAdd(node);
 }

@@ -34,6 +34,13 @@ const SeamCalls& Seams()
         SeamGet<void (*)(int, EditModeFlags)>("SeamModeSet"),
         SeamGet<int32_t (*)(void)>("SeamCloseMark"),
         SeamGet<void (*)(HWND)>("SeamDistanceTipSet"),
+        SeamGet<void (*)(int)>("SeamSaveAsRealSet"),
+        SeamGet<int (*)(void)>("SeamBrightnessUpdates"),
+        SeamGet<void (*)(int32_t)>("SeamPrintAnswerSet"),
+        SeamGet<void (*)(int32_t, const PageSetupInfo*)>("SeamPageSet"),
+        SeamGet<void (*)(PageSetupInfo*)>("SeamPageGiven"),
+        SeamGet<ULONG_PTR (*)(void)>("SeamHelpTake"),
+        SeamGet<int (*)(void)>("SeamWorldAdds"),
     };
     return calls;
 }
@@ -70,6 +77,8 @@ void ShellTest::SetUp()
     Seams().saveAsResultSet(RC_OK);
     Seams().infoFail(0);
     Seams().modeSet(0, 0);
+    Seams().saveAsRealSet(0);
+    Seams().printAnswerSet(2);
     OpensTake();
     gApp.noArgument = false;
     Settings();

@@ -26,6 +26,13 @@ struct SeamCalls {
     // The modified mark of the file the shell closed last, as it was when closed.
     int32_t (*closeMark)(void);
     void (*distanceTipSet)(HWND tip);
+    void (*saveAsRealSet)(int real);
+    int (*brightnessUpdates)(void);
+    void (*printAnswerSet)(int32_t answer);
+    void (*pageSet)(int32_t result, const PageSetupInfo* answer);
+    void (*pageGiven)(PageSetupInfo* given);
+    ULONG_PTR (*helpTake)(void);
+    int (*worldAdds)(void);
 };
 const SeamCalls& Seams();
 // The opens asked of the system since the last call, "file|parameters" each.
