@@ -229,6 +229,20 @@ TEST_F(CameraControl, ParallelViewOffersOnlyFrontAndThePicturesSitAroundTheCompa
     EXPECT_EQ(own.left, views.left - (own.right - own.left) / 2);
     EXPECT_EQ(own.top, views.top);
 
+    // The aspect buttons are push-like radio buttons showing icons; the pictures are statics.
+    char name[32];
+    for (int id : {1036, 1037, 1038}) {
+        GetClassNameA(GetDlgItem(dialog, id), name, sizeof name);
+        EXPECT_STREQ(name, "Button") << id;
+        LONG style = GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE);
+        EXPECT_EQ(style & (BS_PUSHLIKE | BS_ICON), BS_PUSHLIKE | BS_ICON) << id;
+        EXPECT_NE(SendDlgItemMessageA(dialog, id, BM_GETIMAGE, IMAGE_ICON, 0), 0) << id;
+    }
+    for (int id : {1039, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1050, 1051}) {
+        GetClassNameA(GetDlgItem(dialog, id), name, sizeof name);
+        EXPECT_STREQ(name, "Static") << id;
+    }
+
     // One dialog per process.
     EXPECT_EQ(Open(view), dialog);
 }
