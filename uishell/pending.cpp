@@ -14,17 +14,6 @@ extern "C" ResultCode SViewDistAdjustReset(HWND)
     return RC_FAIL;
 }
 
-// Object viewers: none can exist yet.
-extern "C" HTable* SObjViewTableGet(void)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
-{
-    return RC_FAIL;
-}
-
 // ---- What start-up and shutdown call of the view windows' mouse handling, the camera paths
 // and the object viewers (replaced when those are built). The two classes registered at start
 // behave as plain windows; no camera-path list or viewer table can exist to free. --------
@@ -39,26 +28,6 @@ LRESULT CALLBACK SViewportWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-ResultCode SViewPathListInit(void)
-{
-    return RC_FAIL;
-}
-
-ResultCode SViewPathListTerm(void)
-{
-    return RC_OK;
-}
-
-ResultCode SObjViewTableDel(HTable*)
-{
-    return RC_OK;
-}
-
-// The camera-path items of a view's View popup: no camera-path list exists to list.
-ResultCode SViewPathListMenuFill(HMENU)
-{
-    return RC_OK;
-}
 
 // ---- End of the start-up block ------------------------------------------------------------
 
@@ -77,137 +46,6 @@ extern "C" ResultCode SMenuLoopEnter(HWND)
 }
 
 extern "C" ResultCode SMenuLoopExit(void)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SMenuEditUndo(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditCut(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditCopy(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditPaste(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditDelete(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditSelectAll(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditObject(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditProperties(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditLock(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuEditGoto(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuViewShowLights(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuViewObject(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuViewCatalog(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuViewReport(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuViewResetView(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuViewSimulate(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuInsertScene(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuInsertView(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuToolsGrid(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuToolsCamera(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuToolsFloorplan(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuWindowCascade(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuWindowTile(HWND, int32_t, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-// Show Grid's failure value is 0.
-extern "C" ResultCode SMenuViewShowGrid(HWND, int32_t, HWND, int32_t)
-{
-    return 0;
-}
-
-extern "C" ResultCode SViewPathListActivate(HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewPathListTimerMsg(void*)
 {
     return RC_FAIL;
 }
@@ -362,36 +200,6 @@ extern "C" ResultCode SMouseTimer(HWND, UINT_PTR)
     return RC_FAIL;
 }
 
-extern "C" ResultCode SObjViewCreate(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SObjViewDestroy(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SObjViewPaint(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SObjViewMouseMove(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SObjViewLButtonDown(HWND, int32_t, int32_t, int32_t, uint32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SObjViewLButtonUp(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_FAIL;
-}
-
 // ---- End of the view-window and command block ---------------------------------------------
 
 // ---- The world window's calls: catalog item previews, object viewers, the catalog browser,
@@ -402,31 +210,6 @@ extern "C" ResultCode SObjViewLButtonUp(HWND, int32_t, int32_t, uint32_t)
 extern "C" HBITMAP SEPreviewNew(RPartInst*)
 {
     return reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
-}
-
-extern "C" ResultCode SObjViewNew(RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SObjPropNew(RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SObjFilePropNew(RFile*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SObjCopy(RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SObjDelete(RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
 }
 
 extern "C" HWND SViewWindowFromPoint(int32_t, int32_t)
@@ -471,3 +254,33 @@ extern "C" ResultCode SEToolBarZoomComboSelect(float, int32_t)
 {
     return RC_FAIL;
 }
+
+// ---- What the Edit, View and Window commands need of the views' mouse handling, circle path
+// and repainting (replaced when the view windows are built): the mouse is idle, no view can
+// circle, and every window is left as it is. ------------------------------------------------
+
+int32_t SMouseStateGet(void)
+{
+    return 1;
+}
+
+void SMouseHoverEnd(HWND)
+{
+}
+
+ResultCode SCirclePathStart(SView*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+ResultCode SCirclePathStop(SView*)
+{
+    return RC_FAIL;
+}
+
+BOOL CALLBACK SViewInvalidateProc(HWND, LPARAM)
+{
+    return TRUE;
+}
+
+// ---- End of the commands' block ------------------------------------------------------------

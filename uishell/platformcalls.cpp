@@ -1,5 +1,5 @@
 // The system calls whose outcome depends on the machine (the programs that open web pages, the
-// display's colour depth), each in one place.
+// display's colour depth, the clock), each in one place.
 #include "shell.h"
 
 #include <shellapi.h>
@@ -17,4 +17,9 @@ extern "C" int32_t DisplayBitsPerPixel(HWND window)
     int bits = GetDeviceCaps(dc, BITSPIXEL);
     ReleaseDC(window, dc);
     return bits;
+}
+
+extern "C" DWORD ShellTickCount(void)
+{
+    return GetTickCount();
 }

@@ -206,10 +206,36 @@ ResultCode SViewPathListMenuFill(HMENU menu);
 // The Camera Control state a new view starts with (viewrecord.cpp).
 ResultCode SCameraStateReset(SView* view);
 
+// Camera Control (cameracontrol.cpp). The load and save messages carry the view window, whose
+// state the dialog looks up when it handles them.
+ResultCode SCameraStateLoadPost(HWND view);
+ResultCode SCameraStateSavePost(HWND view);
+ResultCode SCameraMove(HWND window, uint32_t mode, float amount, float speed);
+ResultCode SCameraRotate(HWND window, uint32_t mode, float change);
+ResultCode SCameraCompassHit(POINT centre, int32_t straight, int32_t diagonal, int32_t straightSize,
+                             int32_t diagonalSize, POINT point, float* angle, int32_t* index);
+ResultCode SCameraBitmapDraw(HWND control, HBITMAP bitmap, HBITMAP mask, const RECT* source);
+void CALLBACK SCameraRepeatProc(HWND dialog, UINT message, UINT_PTR timer, DWORD time);
+INT_PTR CALLBACK SCameraDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Camera paths (camerapathlist.cpp).
+ResultCode SViewPathListRead(void);
+ResultCode SViewPathListMenuFill(HMENU menu);
+ResultCode SViewPathStop(EPath* path);
+
+// Of the views' mouse handling, circle path and toolbar (built with the view windows).
+int32_t SMouseStateGet(void);
+void SMouseHoverEnd(HWND window);
+ResultCode SCirclePathStart(SView* view);
+ResultCode SCirclePathStop(SView* view);
+BOOL CALLBACK SViewInvalidateProc(HWND window, LPARAM parameter);
+
 // Calls into the system that tests answer themselves (platformcalls.cpp).
 extern "C" {
 // ShellExecute "open" of file with parameters (none: null); above 32 is success.
 INT_PTR ShellOpen(HWND owner, const char* file, const char* parameters);
 // Bits per pixel of the window's device context; -1 when it cannot be had.
 int32_t DisplayBitsPerPixel(HWND window);
+// The system's tick count in milliseconds.
+DWORD ShellTickCount(void);
 }

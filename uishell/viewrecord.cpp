@@ -51,6 +51,10 @@ extern "C" ResultCode SViewDestroy(HWND window)
     SetWindowLongPtrA(window, 0, 0);
     free(view->menuGroups);
     view->menuGroups = nullptr;
+    if (view->path) {
+        SViewPathStop(static_cast<EPath*>(view->path));
+        view->path = nullptr;
+    }
     if (view->menu) {
         // A destroyed menu must never stay the frame's menu bar.
         if (gShell.frame && GetMenu(gShell.frame) == view->menu && gShell.viewClient)

@@ -200,8 +200,144 @@ extern "C" int32_t __wrap_MainHelp(HWND, UStr, UINT, ULONG_PTR data)
     return 0;
 }
 
-extern "C" ResultCode __wrap_WSWorldAdd(WorldTreeNode* node)
+// ---- Camera Control's clock and camera calls, menu events, camera-path steps and the catalogs
+// handed to the world window, observed by the command tests. -------------------------------
+
+namespace {
+
+bool gClockGiven = false;
+DWORD gClock = 0;
+
+struct CameraCall {
+    int32_t rotate;                 // 0 a move, 1 a turn
+    int32_t view;
+    int32_t mode;
+    float angle;
+    float distance;
+};
+std::vector<CameraCall> gCameraCalls;
+
+bool gMenuCaptured = false;
+ResultCode gMenuResult = RC_OK;
+std::vector<ESEvent> gMenuEvents;
+
+int gPathSteps = 0;
+DWORD gPathStepDelay = 0;
+int gTicksDuringSteps = 0;
+
+WorldTreeNode* gWorldNode = nullptr;
+
+} // namespace
+
+extern "C" DWORD __real_ShellTickCount(void);
+extern "C" ResultCode __real_ESToolsCameraMove(int32_t view, int32_t plane, float angle, float distance);
+extern "C" ResultCode __real_ESToolsCameraRotate(int32_t view, int32_t axis, float angle);
+extern "C" ResultCode __real_ESMenuSelect(ESEvent* event);
+extern "C" ResultCode __real_ESPathRun(EPathPlay* play);
+extern "C" int32_t __real_WSWorldAdd(WorldTreeNode* node);
+
+// Given 1: the shell's clock reads ms until set again; given 0: the system's clock.
+SEAM_EXPORT void SeamClockSet(int given, DWORD ms)
+{
+    gClockGiven = given != 0;
+    gClock = ms;
+}
+// The camera calls since the last take, five words each (rotate, view, mode, angle, distance).
+SEAM_EXPORT int SeamCameraCallsTake(float* out, int max)
+{
+    int n = 0;
+    for (const CameraCall& c : gCameraCalls) {
+        if (n >= max)
+            break;
+        float* w = out + 5 * n++;
+        w[0] = static_cast<float>(c.rotate);
+        w[1] = static_cast<float>(c.view);
+        w[2] = static_cast<float>(c.mode);
+        w[3] = c.angle;
+        w[4] = c.distance;
+    }
+    gCameraCalls.clear();
+    return n;
+}
+// Captured: menu events are recorded and answered with result, not sent to the engine.
+SEAM_EXPORT void SeamMenuCapture(int captured, ResultCode result)
+{
+    gMenuCaptured = captured != 0;
+    gMenuResult = result;
+    gMenuEvents.clear();
+}
+SEAM_EXPORT int SeamMenuEventsTake(ESEvent* out, int max)
+{
+    int n = 0;
+    for (const ESEvent& e : gMenuEvents)
+        if (n < max)
+            out[n++] = e;
+    gMenuEvents.clear();
+    return n;
+}
+// Each path step lasts at least delay ms; ticks posted while one ran are counted.
+SEAM_EXPORT void SeamPathStepDelaySet(DWORD delay)
+{
+    gPathStepDelay = delay;
+    gPathSteps = 0;
+    gTicksDuringSteps = 0;
+}
+SEAM_EXPORT int SeamPathSteps(void) { return gPathSteps; }
+SEAM_EXPORT int SeamTicksDuringSteps(void) { return gTicksDuringSteps; }
+// The last catalog tree the shell handed to the world window.
+SEAM_EXPORT WorldTreeNode* SeamWorldNode(void) { return gWorldNode; }
+
+extern "C" DWORD __wrap_ShellTickCount(void)
+{
+    return gClockGiven ? gClock : __real_ShellTickCount();
+}
+
+extern "C" ResultCode __wrap_ESToolsCameraMove(int32_t view, int32_t plane, float angle, float distance)
+{
+    gCameraCalls.push_back({0, view, plane, angle, distance});
+    return __real_ESToolsCameraMove(view, plane, angle, distance);
+}
+
+extern "C" ResultCode __wrap_ESToolsCameraRotate(int32_t view, int32_t axis, float angle)
+{
+    gCameraCalls.push_back({1, view, axis, angle, 0});
+    return __real_ESToolsCameraRotate(view, axis, angle);
+}
+
+extern "C" ResultCode __wrap_ESMenuSelect(ESEvent* event)
+{
+    if (!gMenuCaptured)
+        return __real_ESMenuSelect(event);
+    gMenuEvents.push_back(*event);
+    return gMenuResult;
+}
+
+extern "C" ResultCode __wrap_ESPathRun(EPathPlay* play)
+{
+    ++gPathSteps;
+    if (gPathStepDelay) {
+        // A tick whose callback was already posting when the step began may still arrive.
+        Sleep(10);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, SWM_PATHLISTTIMER, SWM_PATHLISTTIMER, PM_REMOVE)) {
+        }
+        Sleep(gPathStepDelay);
+        while (PeekMessageA(&msg, nullptr, SWM_PATHLISTTIMER, SWM_PATHLISTTIMER, PM_REMOVE))
+            ++gTicksDuringSteps;
+    }
+    return __real_ESPathRun(play);
+}
+
+extern "C" int32_t __wrap_WSWorldAdd(WorldTreeNode* node)
 {
     ++gWorldAdds;
+    gWorldNode = node;
     return __real_WSWorldAdd(node);
+}
+
+// The View popup's camera-path items, filled as the menu initialisation fills them.
+ResultCode SViewPathListMenuFill(HMENU menu);
+SEAM_EXPORT ResultCode SeamPathMenuFill(HMENU menu)
+{
+    return SViewPathListMenuFill(menu);
 }

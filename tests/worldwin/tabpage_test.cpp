@@ -272,6 +272,8 @@ TEST_F(Page, ADoubleClickOpensTheObjectViewerOrSaysThereIsNone)
     Catalog catalog;
     std::vector<WorldTreeNode*> items = {Item(catalog, PART_3D, "Viewed"), Item(catalog, PART_3D, "Plain", 0)};
     Show(items, catalog);
+    // The shell's viewer is not asked to open this test's made-up item.
+    seams::Answer("SObjViewNew", 0);
     std::vector<Box> boxes = WithBoxes([&] {
         Mouse(page, WM_LBUTTONDBLCLK, 36 + 16, 24 + 16, MK_LBUTTON);
         Mouse(page, WM_LBUTTONUP, 36 + 16, 24 + 16);

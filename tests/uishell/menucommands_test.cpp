@@ -1,0 +1,221 @@
+// The Edit, View, Insert and Tools commands of a view as menu events for the engine, the Show
+// Lights and Show Grid switches, and Window > Cascade and Window > Tile in the view client.
+#include "observed.h"
+
+#include "../../uishell/shell.h"
+
+namespace {
+
+RECT InClient(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(nullptr, gApp.viewClient, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+RFile* FileOf(int32_t view)
+{
+    Engine* engine = EngineGet();
+    EViewMap* entry = ESViewMapPtr(engine, view);
+    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
+}
+
+class Commands : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(FrameStart());
+    }
+    void TearDown() override
+    {
+        MenuCapture(false);
+        ShellTest::TearDown();
+    }
+    void ClientSize(int width, int height)
+    {
+        RECT client;
+        GetClientRect(gApp.viewClient, &client);
+        RECT outer;
+        GetWindowRect(frame, &outer);
+        MoveWindow(frame, outer.left, outer.top, outer.right - outer.left + width - client.right,
+                   outer.bottom - outer.top + height - client.bottom, TRUE);
+        Pump();
+    }
+};
+
+using Handler = ResultCode (*)(HWND, int32_t, HWND, int32_t);
+
+struct EventCase {
+    const char* name;
+    Handler handler;
+    int32_t command;
+    int32_t group;
+    int32_t item;
+    bool catalogs;                      // sent for catalog views too
+};
+
+const EventCase kEvents[] = {
+    {"Undo", SMenuEditUndo, 200, 2, 0x1, false},
+    {"Cut", SMenuEditCut, 202, 2, 0x4, false},
+    {"Copy", SMenuEditCopy, 203, 2, 0x8, false},
+    {"Paste", SMenuEditPaste, 204, 2, 0x10, false},
+    {"Delete", SMenuEditDelete, 206, 2, 0x40, false},
+    {"Select All", SMenuEditSelectAll, 207, 2, 0x80, false},
+    {"object 210", SMenuEditObject, 210, 2, 0x400, false},
+    {"Scene", SMenuEditObject, 211, 2, 0x800, false},
+    {"View", SMenuEditObject, 212, 2, 0x1000, false},
+    {"object 213", SMenuEditObject, 213, 2, 0x2000, false},
+    {"light 214", SMenuEditObject, 214, 2, 0x4000, false},
+    {"material 215", SMenuEditObject, 215, 2, 0x8000, false},
+    {"unknown 299", SMenuEditObject, 299, 2, 0x4000, false},
+    {"Lock", SMenuEditLock, 216, 2, 0x80000, false},
+    {"Go To", SMenuEditGoto, 217, 2, 0x40000, false},
+    {"Properties", SMenuEditProperties, 218, 2, 0x10000, false},
+    {"View Object", SMenuViewObject, 311, 4, 0x400, false},
+    {"View Catalog", SMenuViewCatalog, 312, 4, 0x800, false},
+    {"View Report", SMenuViewReport, 313, 4, 0x1000, false},
+    {"Insert Scene", SMenuInsertScene, 800, 8, 0x1, true},
+    {"Insert View", SMenuInsertView, 801, 8, 0x2, true},
+    {"Scale and Grid", SMenuToolsGrid, 902, 16, 0x4, false},
+    {"Floor Plan Wizard", SMenuToolsFloorplan, 907, 16, 0x40, false},
+};
+
+} // namespace
+
+TEST_F(Commands, EachHandlerSendsItsGroupAndItemAndCatalogViewsOnlyTakeInsert)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    int32_t index = ViewIndexOf(view);
+    MenuCapture(true, RC_OK);
+    for (const EventCase& c : kEvents) {
+        EXPECT_EQ(c.handler(view, c.command, nullptr, 0), RC_OK) << c.name;
+        std::vector<ESEvent> events = MenuEventsTake();
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].view, index) << c.name;
+        EXPECT_EQ(events[0].kind, 5) << c.name;
+        EXPECT_EQ(events[0].action, c.group) << c.name;
+        EXPECT_EQ(events[0].detail, c.item) << c.name;
+        EXPECT_EQ(events[0].x, 0) << c.name;
+        EXPECT_EQ(events[0].flags, 0u) << c.name;
+        // A window without a view record sends nothing.
+        EXPECT_EQ(c.handler(frame, c.command, nullptr, 0), RC_FAIL) << c.name;
+        EXPECT_TRUE(MenuEventsTake().empty()) << c.name;
+    }
+
+    // The engine's answer comes back unchanged.
+    MenuCapture(true, 7);
+    EXPECT_EQ(SMenuEditCopy(view, 203, nullptr, 0), 7);
+
+    RFile* file = FileOf(index);
+    ASSERT_NE(file, nullptr);
+    FileKind kept = file->prop.kind;
+    for (FileKind kind : {2, 8}) {
+        file->prop.kind = kind;
+        MenuCapture(true, RC_OK);
+        for (const EventCase& c : kEvents) {
+            EXPECT_EQ(c.handler(view, c.command, nullptr, 0), c.catalogs ? RC_OK : RC_FAIL) << c.name << " " << kind;
+            EXPECT_EQ(MenuEventsTake().size(), c.catalogs ? 1u : 0u) << c.name << " " << kind;
+        }
+        EXPECT_EQ(SMenuViewResetView(view, 314, nullptr, 0), RC_FAIL) << kind;
+        EXPECT_TRUE(MenuEventsTake().empty());
+    }
+    file->prop.kind = kept;
+}
+
+TEST_F(Commands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    int32_t index = ViewIndexOf(view);
+    EXPECT_EQ(SMenuViewShowGrid(view, 305, nullptr, 1), 1);
+    EXPECT_EQ(ESViewGridStateGet(index), 2);
+    EXPECT_EQ(SMenuViewShowGrid(view, 305, nullptr, 0), 1);
+    EXPECT_EQ(ESViewGridStateGet(index), 0);
+    EXPECT_EQ(SMenuViewShowGrid(frame, 305, nullptr, 1), 1);
+
+    // A view the engine does not know: the engine refuses and the handler answers 0.
+    SView* record = RecordOf(view);
+    record->view = -1;
+    EXPECT_EQ(SMenuViewShowGrid(view, 305, nullptr, 1), 0);
+    record->view = index;
+
+    EXPECT_EQ(SMenuViewShowLights(frame, 303, nullptr, 1), RC_OK);
+    EXPECT_EQ(SMenuViewShowLights(view, 303, nullptr, 1), ESViewShowLights(index, 1));
+}
+
+TEST_F(Commands, CascadeRunsWindowsByTheCaptionStepInAFourHundredPixelClient)
+{
+    ClientSize(600, 400);
+    int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
+    int run = 400 * 4 / 10 / step;
+    ASSERT_GE(run, 1);
+    int count = run + 2;
+    for (int i = 0; i < count; ++i)
+        ASSERT_NE(ProjectNew("Normal"), nullptr) << i;
+    std::vector<HWND> before = ViewWindows();
+    ASSERT_EQ(static_cast<int>(before.size()), count);
+    HWND active = ActiveView();
+
+    EXPECT_EQ(SMenuWindowCascade(frame, 500, nullptr, 0), RC_OK);
+    Pump();
+    EXPECT_EQ(ViewWindows(), before);
+    EXPECT_EQ(ActiveView(), active);
+    int width = 600 - (run - 1) * step;
+    int height = 400 - (run - 1) * step;
+    // The bottom window starts the first run.
+    for (int k = 0; k < count; ++k) {
+        HWND w = before[count - 1 - k];
+        int j = k % run;
+        RECT r = InClient(w);
+        EXPECT_EQ(r.left, j * step) << k;
+        EXPECT_EQ(r.top, j * step) << k;
+        EXPECT_EQ(r.right - r.left, width) << k;
+        EXPECT_EQ(r.bottom - r.top, height) << k;
+    }
+}
+
+TEST_F(Commands, TileStacksOneToThreeViewsInRowsThenTwoColumns)
+{
+    ClientSize(600, 420);
+    // Per count, the windows in each row from the top.
+    const std::vector<std::vector<int>> rows = {{1}, {1, 1}, {1, 1, 1}, {2, 2}, {2, 3}};
+    for (size_t count = 1; count <= rows.size(); ++count) {
+        ASSERT_NE(ProjectNew("Normal"), nullptr);
+        std::vector<HWND> views = ViewWindows();
+        ASSERT_EQ(views.size(), count);
+        EXPECT_EQ(SMenuWindowTile(frame, 501, nullptr, 0), RC_OK);
+        Pump();
+        EXPECT_EQ(ViewWindows(), views);
+        const std::vector<int>& layout = rows[count - 1];
+        int rowHeight = 420 / static_cast<int>(layout.size());
+        size_t next = 0;
+        for (size_t y = 0; y < layout.size(); ++y) {
+            int cell = 600 / layout[y];
+            for (int x = 0; x < layout[y]; ++x, ++next) {
+                RECT r = InClient(views[next]);
+                EXPECT_EQ(r.left, cell * x) << count << " " << next;
+                EXPECT_EQ(r.top, rowHeight * static_cast<int>(y)) << count << " " << next;
+                EXPECT_EQ(r.right - r.left, cell) << count << " " << next;
+                EXPECT_EQ(r.bottom - r.top, rowHeight) << count << " " << next;
+            }
+        }
+    }
+}
+
+TEST_F(Commands, WithoutViewsCascadeAndTileChangeNothing)
+{
+    // A child of another class stays where it is.
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 5, 7, 50, 40, gApp.viewClient, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(SMenuWindowCascade(frame, 500, nullptr, 0), RC_OK);
+    EXPECT_EQ(SMenuWindowTile(frame, 501, nullptr, 0), RC_OK);
+    RECT r = InClient(other);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 7);
+    EXPECT_EQ(r.right - r.left, 50);
+    DestroyWindow(other);
+}
