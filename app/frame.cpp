@@ -292,12 +292,17 @@ LRESULT FrameCopyData(HWND frame, WPARAM wParam, const COPYDATASTRUCT* data)
     return 1;
 }
 
+void MenuBarEnable(HMENU menu, UINT state)
+{
+    int count = menu ? GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i)
+        EnableMenuItem(menu, i, MF_BYPOSITION | state);
+}
+
 void FrameStartup(HWND frame)
 {
     HMENU menu = GetMenu(frame);
-    int count = menu ? GetMenuItemCount(menu) : 0;
-    for (int i = 0; i < count; ++i)
-        EnableMenuItem(menu, i, MF_BYPOSITION | MF_GRAYED);
+    MenuBarEnable(menu, MF_GRAYED);
     DrawMenuBar(frame);
     if (gApp.toolBar)
         EnableWindow(gApp.toolBar, FALSE);
@@ -309,11 +314,11 @@ void FrameStartup(HWND frame)
             SStartupProcess(frame, StartupDialogRun(frame));
     }
 
-    // The start-up choice may have installed a view's menu; enable what the frame shows now.
-    menu = GetMenu(frame);
-    count = menu ? GetMenuItemCount(menu) : 0;
-    for (int i = 0; i < count; ++i)
-        EnableMenuItem(menu, i, MF_BYPOSITION | MF_ENABLED);
+    // The start-up choice may have installed a view's menu: the frame's own comes back when
+    // the last view goes, so it is enabled again as well as what the frame shows now.
+    MenuBarEnable(menu, MF_ENABLED);
+    if (GetMenu(frame) != menu)
+        MenuBarEnable(GetMenu(frame), MF_ENABLED);
     DrawMenuBar(frame);
     if (gApp.toolBar)
         EnableWindow(gApp.toolBar, TRUE);

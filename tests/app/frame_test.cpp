@@ -513,4 +513,42 @@ TEST_F(StartupOffer, OnlyWithoutAnArgumentAndWhenTheSettingSaysYes)
     }
 }
 
+TEST_F(StartupOffer, AChoiceThatShowsAViewLeavesTheFrameMenuEnabledForLater)
+{
+    gApp.noArgument = true;
+    IniSet("ApplicationOptions", "StartupDialog", "yes");
+    // The choice makes a view, whose menu the shell installs in place of the frame's.
+    HMENU viewMenu = LoadMenuA(gApp.instance, MAKEINTRESOURCEA(IDM_VIEW));
+    HMENU frameMenu = nullptr;
+    seams::Answer("SStartupProcess", 0);
+    seams::Hook("SStartupProcess", [&](const Call&) {
+        frameMenu = GetMenu(frame);
+        SetMenu(frame, viewMenu);
+    });
+    DialogScript script;
+    script.Then([&] {
+        HWND d = DialogScript::FindDialog("Domvira3D - Getting Started");
+        if (!d)
+            return false;
+        PostMessageA(d, WM_COMMAND, 1002, 0);
+        return true;
+    });
+    script.Start(3000);
+    frame = ProgramFrameCreate("Domvra3D.exe", SW_SHOWNORMAL);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return !gApp.firstPaint; }));
+    Pump();
+    script.Stop();
+    ASSERT_EQ(seams::Count("SStartupProcess"), 1);
+    EXPECT_EQ(seams::CallsOf("SStartupProcess")[0].Arg(1), 1002);
+    ASSERT_NE(frameMenu, nullptr);
+    for (HMENU menu : {viewMenu, frameMenu}) {
+        ASSERT_GT(GetMenuItemCount(menu), 0);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            EXPECT_FALSE(GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) << i;
+    }
+    SetMenu(frame, frameMenu);
+    DestroyMenu(viewMenu);
+}
+
 } // namespace
