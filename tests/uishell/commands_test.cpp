@@ -262,6 +262,37 @@ TEST_F(Commands, OptionsChecksThePortAndOkWritesWhatWasChosen)
     EXPECT_EQ(SAppOptionsTGet()->showToolTips, 0);
 }
 
+TEST_F(Commands, OptionsRefusesABadPortOnceWhileItHasTheFocus)
+{
+    // The refusal's box takes the focus from the port box: that must not start another check.
+    HWND dialog = nullptr;
+    int quietTicks = 0;
+    DialogScript script;
+    script.Then(Opened("Options", &dialog))
+        .Then([&] {
+            SetDlgItemTextA(dialog, 1028, "66561");
+            SetFocus(GetDlgItem(dialog, 1028));
+            DialogScript::Click(dialog, IDOK);
+            return true;
+        })
+        .Then(Answer(IDOK))
+        .Then([&] {
+            if (HWND box = MessageBoxFind()) {
+                boxes.push_back({GetWindow(box, GW_OWNER), DialogScript::Text(box), DialogScript::MessageText(box)});
+                DialogScript::Click(box, IDOK);
+                return false;
+            }
+            return ++quietTicks > 20;
+        })
+        .Then([&] {
+            DialogScript::Click(dialog, IDCANCEL);
+            return true;
+        });
+    EXPECT_EQ(Driving(script, [&] { return SMenuToolsOptions(frame, 901, nullptr, 0); }), RC_CANCELLED);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please enter a number between 0 and 66560.");
+}
+
 TEST_F(Commands, OptionsCancelLeavesTheSettings)
 {
     IniSet("InternetHTTPProxy", "Address", "old.example.com");
