@@ -13,9 +13,6 @@ const int kNameBuffer = 264;
 char gOpenName[kNameBuffer];
 char gCatalogName[kNameBuffer];
 
-// Made on the first Print and kept for the run.
-PrintOptions* gPrintOptions = nullptr;
-
 const uint32_t kSaveButton = 0x4;
 
 // A result other than done or cancelled goes to the error box.
@@ -71,15 +68,15 @@ ResultCode PrintDialogRun(HWND window, PRINTDLGA* print)
 {
     ZeroMemory(print, sizeof *print);
     print->lStructSize = sizeof *print;
-    return PrintDlgEdit(window, print, gPrintOptions);
+    return PrintDlgEdit(window, print, gShell.printOptions);
 }
 
 ResultCode PrintRun(HWND window, PRINTDLGA* print)
 {
-    if (!gPrintOptions && !(gPrintOptions = PrintOptionsNew()))
+    if (!gShell.printOptions && !(gShell.printOptions = PrintOptionsNew()))
         return RC_FAIL;
     if (SEdReportWindowIsActive() == 1) {
-        gPrintOptions->target = 1;
+        gShell.printOptions->target = 1;
         ResultCode result = PrintDialogRun(window, print);
         if (result != RC_OK)
             return result;
@@ -95,11 +92,11 @@ ResultCode PrintRun(HWND window, PRINTDLGA* print)
     SView* view = SViewGet(active);
     if (!view)
         return RC_FAIL;
-    gPrintOptions->target = 0;
+    gShell.printOptions->target = 0;
     result = PrintDialogRun(window, print);
     if (result != RC_OK)
         return result;
-    return WaitCursorRun([&] { return ESViewPrint(view->view, print->hDC, gPrintOptions); });
+    return WaitCursorRun([&] { return ESViewPrint(view->view, print->hDC, gShell.printOptions); });
 }
 
 } // namespace
@@ -112,13 +109,6 @@ void SMenuEventFill(ESEvent* event, int32_t view, SMenuGroup group, uint32_t ite
     event->kind = 5;
     event->action = static_cast<int32_t>(group);
     event->detail = static_cast<int32_t>(item);
-}
-
-ResultCode SPrintOptionsFree(void)
-{
-    PrintOptionsDel(gPrintOptions);
-    gPrintOptions = nullptr;
-    return RC_OK;
 }
 
 extern "C" ResultCode SMenuInit(HWND frame, HMENU menu)

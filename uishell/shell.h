@@ -168,8 +168,6 @@ ResultCode WaitCursorRun(F f)
 // Menu commands (filecommands.cpp). A menu event for the engine: kind 5 on the view, the
 // popup's group and the item's bit.
 void SMenuEventFill(ESEvent* event, int32_t view, SMenuGroup group, uint32_t item);
-// Frees the print options of the first Print.
-ResultCode SPrintOptionsFree(void);
 // Commands no menu item reaches: Edit Scene as a menu event; the others do nothing.
 extern "C" {
 ResultCode SMenuEditScene(HWND target, int32_t id, HWND control, int32_t code);

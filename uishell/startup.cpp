@@ -226,7 +226,6 @@ extern "C" ResultCode SAppTerminate(HWND frame)
         DestroyMenu(gShell.contextMenu);
     gShell.contextMenu = nullptr;
     SFileHistoryListTerm();
-    SPrintOptionsFree();
     SViewPathListTerm();
     if (HTable* viewers = SObjViewTableGet())
         SObjViewTableDel(viewers);

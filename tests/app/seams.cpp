@@ -220,6 +220,12 @@ void Reset()
     Answer("GuidedTour", 0);
     // The shell is not started here: the real command line would show the engine's failure.
     Answer("SAppCommandLine", 0);
+    // Nor would its file commands find an engine or a view record: their dialogs and error
+    // boxes would wait for an answer.
+    for (const char* command : {"SMenuFileNew", "SMenuFileOpen", "SMenuFileOpenCatalog", "SMenuFileClose",
+                                "SMenuFileSave", "SMenuFileSaveAs", "SMenuFileProperties", "SMenuFileImportImage",
+                                "SMenuFilePrintSetup", "SMenuFilePrint", "SMenuToolsOptions"})
+        Answer(command, 0);
 }
 
 void Answer(const char* name, intptr_t value)

@@ -262,6 +262,37 @@ TEST_F(Commands, OptionsChecksThePortAndOkWritesWhatWasChosen)
     EXPECT_EQ(SAppOptionsTGet()->showToolTips, 0);
 }
 
+TEST_F(Commands, OptionsRefusesABadPortOnceWhileItHasTheFocus)
+{
+    // The refusal's box takes the focus from the port box: that must not start another check.
+    HWND dialog = nullptr;
+    int quietTicks = 0;
+    DialogScript script;
+    script.Then(Opened("Options", &dialog))
+        .Then([&] {
+            SetDlgItemTextA(dialog, 1028, "66561");
+            SetFocus(GetDlgItem(dialog, 1028));
+            DialogScript::Click(dialog, IDOK);
+            return true;
+        })
+        .Then(Answer(IDOK))
+        .Then([&] {
+            if (HWND box = MessageBoxFind()) {
+                boxes.push_back({GetWindow(box, GW_OWNER), DialogScript::Text(box), DialogScript::MessageText(box)});
+                DialogScript::Click(box, IDOK);
+                return false;
+            }
+            return ++quietTicks > 20;
+        })
+        .Then([&] {
+            DialogScript::Click(dialog, IDCANCEL);
+            return true;
+        });
+    EXPECT_EQ(Driving(script, [&] { return SMenuToolsOptions(frame, 901, nullptr, 0); }), RC_CANCELLED);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please enter a number between 0 and 66560.");
+}
+
 TEST_F(Commands, OptionsCancelLeavesTheSettings)
 {
     IniSet("InternetHTTPProxy", "Address", "old.example.com");
@@ -724,4 +755,84 @@ TEST_F(SaveAs, EntireSceneFollowsTheSelectionAndAnAddressOffersItsLastPart)
     file->file->name = local;
     EXPECT_EQ(shown, "Kitchen.kvp");
     EXPECT_EQ(ESFileClose(ViewIndexOf(view)), RC_OK);
+}
+
+namespace {
+
+INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+struct Control {
+    int id;
+    const char* cls;
+    const char* text;   // null: not compared
+    DWORD styles;       // all of these set (the low four bits: the exact button kind)
+    bool disabled;
+};
+
+} // namespace
+
+TEST(ShellDialogs, OptionsAdvancedAndTemplatesHoldTheirControls)
+{
+    HMODULE shell = GetModuleHandleA("uishell.dll");
+    ASSERT_NE(shell, nullptr);
+    const struct {
+        int id;
+        const char* caption;
+        std::vector<Control> controls;
+    } dialogs[] = {
+        {149, "Options",
+         {{1002, "Button", "&Show", BS_AUTORADIOBUTTON, false},
+          {1012, "Button", "Hi&de", BS_AUTORADIOBUTTON, false},
+          {1026, "Edit", nullptr, 0, false},
+          {1028, "Edit", nullptr, 0, false},
+          {1047, "Static", "Arial, 10 pt.", 0, false},
+          {1018, "Button", "Select &Font...", BS_PUSHBUTTON, false},
+          {1058, "Button", "Show Start&up Dialog on application", BS_AUTOCHECKBOX, false},
+          {IDOK, "Button", "OK", BS_DEFPUSHBUTTON, false},
+          {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON, false},
+          {1016, "Button", "&Advanced...", BS_PUSHBUTTON, false},
+          {57670, "Button", "&Help", BS_PUSHBUTTON, false}}},
+        {202, "Advanced",
+         {{1062, "Edit", nullptr, 0, false},
+          {1061, "msctls_updown32", nullptr, 0, false},
+          {1015, "Button", "&Reset", BS_PUSHBUTTON, false},
+          {1063, "Edit", nullptr, 0, false},
+          {1060, "msctls_updown32", nullptr, 0, false},
+          {1016, "Button", "Re&set", BS_PUSHBUTTON, false},
+          {IDOK, "Button", "OK", BS_DEFPUSHBUTTON, false},
+          {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON, false}}},
+        {137, "Project Templates",
+         {{3000, "ListBox", nullptr, LBS_SORT | LBS_NOTIFY, false},
+          {IDOK, "Button", "OK", BS_DEFPUSHBUTTON, true},
+          {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON, false},
+          {57670, "Button", "&Help", BS_PUSHBUTTON, false},
+          {3001, "Button", "&Properties...", BS_PUSHBUTTON, true}}},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.id);
+        HWND dialog = CreateDialogParamA(shell, MAKEINTRESOURCEA(d.id), nullptr, Quiet, 0);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(DialogScript::Text(dialog), d.caption);
+        for (const Control& c : d.controls) {
+            SCOPED_TRACE(c.id);
+            HWND w = GetDlgItem(dialog, c.id);
+            ASSERT_NE(w, nullptr);
+            char cls[64] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            EXPECT_STRCASEEQ(cls, c.cls);
+            if (c.text) {
+                EXPECT_EQ(DialogScript::Text(w), c.text);
+            }
+            DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+            EXPECT_EQ(style & c.styles & ~0xFu, c.styles & ~0xFu);
+            if (c.styles & 0xF) {
+                EXPECT_EQ(style & 0xF, c.styles & 0xF);
+            }
+            EXPECT_EQ((style & WS_DISABLED) != 0, c.disabled);
+        }
+        DestroyWindow(dialog);
+    }
 }
