@@ -329,6 +329,10 @@ TEST_F(Transforms, SmartAlignmentTurnsTheFirstFaceOntoTheSurface)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EdDragItem* g = Add(chair());
+        float turn[3];
+        float degrees = -1.0f;
+        ASSERT_EQ(EdSnapFaceTurn(g, c.normal.data(), turn, &degrees), RC_OK);
+        EXPECT_NEAR(degrees, c.degrees, 1e-3f);
         const float hit[3] = {1.0f, 0.5f, 0.25f};
         ASSERT_EQ(EdDragPlace(hit, c.normal.data(), EDITMODE_SMART_ALIGN, ref.scene), RC_OK);
         // The bottom's inward direction (the box's own up axis) is the surface normal.
