@@ -219,8 +219,11 @@ extern "C" ResultCode SMenuViewSimulate(HWND window, int32_t command, HWND, int3
         view->circleDivisor = 1;
         result = SCirclePathStart(view);
     }
-    if (result != RC_OK)
+    // A path that would not start or stop leaves the view as it was.
+    if (result != RC_OK) {
+        view->circling = !view->circling;
         return result;
+    }
     char text[80];
     if (view->menu && ShellStringGet(view->circling ? 98 : 97, text, sizeof text))
         ModifyMenuA(view->menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_STRING, static_cast<UINT_PTR>(command),

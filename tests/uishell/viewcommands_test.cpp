@@ -21,7 +21,7 @@ RFile* FileOf(int32_t view)
     return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
 }
 
-class MenuCommands : public ShellTest {
+class ViewCommands : public ShellTest {
 protected:
     void SetUp() override
     {
@@ -84,7 +84,7 @@ const EventCase kEvents[] = {
 
 } // namespace
 
-TEST_F(MenuCommands, EachHandlerSendsItsGroupAndItemAndCatalogViewsOnlyTakeInsert)
+TEST_F(ViewCommands, EachHandlerSendsItsGroupAndItemAndCatalogViewsOnlyTakeInsert)
 {
     HWND view = ProjectNew("Normal");
     ASSERT_NE(view, nullptr);
@@ -125,7 +125,7 @@ TEST_F(MenuCommands, EachHandlerSendsItsGroupAndItemAndCatalogViewsOnlyTakeInser
     file->prop.kind = kept;
 }
 
-TEST_F(MenuCommands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
+TEST_F(ViewCommands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
 {
     HWND view = ProjectNew("Normal");
     ASSERT_NE(view, nullptr);
@@ -146,7 +146,7 @@ TEST_F(MenuCommands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
     EXPECT_EQ(SMenuViewShowLights(view, 303, nullptr, 1), ESViewShowLights(index, 1));
 }
 
-TEST_F(MenuCommands, CascadeRunsWindowsByTheCaptionStepInAFourHundredPixelClient)
+TEST_F(ViewCommands, CascadeRunsWindowsByTheCaptionStepInAFourHundredPixelClient)
 {
     ClientSize(600, 400);
     int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
@@ -177,7 +177,7 @@ TEST_F(MenuCommands, CascadeRunsWindowsByTheCaptionStepInAFourHundredPixelClient
     }
 }
 
-TEST_F(MenuCommands, TileStacksOneToThreeViewsInRowsThenTwoColumns)
+TEST_F(ViewCommands, TileStacksOneToThreeViewsInRowsThenTwoColumns)
 {
     ClientSize(600, 420);
     // Per count, the windows in each row from the top.
@@ -205,7 +205,7 @@ TEST_F(MenuCommands, TileStacksOneToThreeViewsInRowsThenTwoColumns)
     }
 }
 
-TEST_F(MenuCommands, WithoutViewsCascadeAndTileChangeNothing)
+TEST_F(ViewCommands, WithoutViewsCascadeAndTileChangeNothing)
 {
     // A child of another class stays where it is.
     HWND other = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 5, 7, 50, 40, gApp.viewClient, nullptr,
