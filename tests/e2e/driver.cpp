@@ -25,6 +25,7 @@ const char kFrameClass[] = "CorvaneFrameClass";
 const char kViewClass[] = "CorvaneViewClass";
 const char kStartupCaption[] = "Domvira3D - Getting Started";
 const int kBlankLabel = 1014;       // "Blank DesignTemplate" of Getting Started
+const int kOpenCatalog = 40035;     // File > Open Catalog
 
 int64_t EpochMs()
 {
@@ -77,12 +78,83 @@ RECT Viewport(HWND view)
     return ClientScreenRect(view);
 }
 
+// ---- The world window ----------------------------------------------------------------------
+
+const char kWorldClass[] = "CorvaneWorldClass";
+const int kTreeId = 100, kTabPageId = 120;
+const int kIndent = 21;         // a tree row's indent per level
+
+// The tree's row height: the text height of "Arial" 8 points on this display, + 2, at least 16.
+int TreeRowHeight(HWND tree)
+{
+    HDC dc = GetDC(tree);
+    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                             "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(tree, dc);
+    return std::max<int>(tm.tmHeight + tm.tmExternalLeading + 2, 16);
+}
+
+struct Tree {
+    HWND window = nullptr;
+    int rowHeight = 16;
+    // The screen point of a row's expand box, and of its text.
+    POINT Box(int row, int depth) const { return At(depth * kIndent - kIndent / 2, row); }
+    POINT Text(int row, int depth) const { return At(depth * kIndent + 4, row); }
+    POINT At(int x, int row) const
+    {
+        POINT p = {x, row * rowHeight + rowHeight / 2};
+        ClientToScreen(window, &p);
+        return p;
+    }
+};
+
+Tree TreeOf(HWND frame)
+{
+    HWND world = ChildFind(frame, kWorldClass);
+    Tree t;
+    t.window = world ? GetDlgItem(world, kTreeId) : nullptr;
+    if (!t.window)
+        Fail("no world window with its tree");
+    t.rowHeight = TreeRowHeight(t.window);
+    return t;
+}
+
+// The catalog's rows opened down to its scene (root, file, document, scene), the scene
+// clicked: the notebook shows it. The time from the click to the page painted and the
+// program idle.
+int64_t CatalogSceneShow(Program& program, HWND frame)
+{
+    Tree tree = TreeOf(frame);
+    HWND page = GetDlgItem(GetParent(tree.window), kTabPageId);
+    POINT p = tree.Box(1, 1);
+    Click(p.x, p.y);
+    Idle(program.pi.hProcess);
+    p = tree.Box(2, 2);
+    Click(p.x, p.y);
+    Idle(program.pi.hProcess);
+    Picture before = Capture(ClientScreenRect(page));
+    p = tree.Text(3, 3);
+    int64_t start = EpochMs();
+    Click(p.x, p.y);
+    Idle(program.pi.hProcess, 20000);
+    if (!WaitFor([&] { return DifferentPixels(before, Capture(ClientScreenRect(page)), 0) > 0; }, 10000))
+        Fail("the tab page shows nothing after the scene was clicked");
+    return EpochMs() - start;
+}
+
 // The program as the scenario holds it.
 struct Run {
     std::string bin, out, golden, fixtures;
     bool update = false;
     Program program;
     HWND frame = nullptr;
+    Picture blank;                  // the new project's view
     int step = 0;
 
     std::string Exe() const { return bin + "\\Domvra3D.exe"; }
@@ -184,6 +256,72 @@ void BlankDesign(Run& r)
     if (p.width < 64 || p.height < 64 || p.SingleColour())
         Fail("the view shows no scene (%dx%d, single colour %d)", p.width, p.height, p.SingleColour());
     r.Golden(p, "normal.bmp");
+    r.blank = p;
+}
+
+// The first item of the tab page: its picture's centre (a 64 x 64 preview in a cell of 72,
+// its image band starting 8 pixels down).
+POINT FirstItem(HWND page)
+{
+    POINT p = {36, 40};
+    ClientToScreen(page, &p);
+    return p;
+}
+
+// 3. File > Open Catalog, "Furniture.kvc" typed into the dialog (which starts in the catalog
+//    folder): the catalog's node in the tree; its rows opened down to its scene, the scene
+//    clicked: the tab page shows the items.
+void OpenCatalog(Run& r)
+{
+    r.Step(3, "Open Catalog");
+    Foreground(r.frame);
+    Tree tree = TreeOf(r.frame);
+    Picture rows = Capture(ClientScreenRect(tree.window));
+    std::vector<HWND> before = TopWindows(r.Pid());
+    PostMessageA(r.frame, WM_COMMAND, kOpenCatalog, 0);
+    HWND dialog = nullptr;
+    auto opened = [&] {
+        for (HWND w : TopWindows(r.Pid()))
+            if (ClassOf(w) == "#32770" && std::find(before.begin(), before.end(), w) == before.end())
+                return (dialog = w) != nullptr;
+        return false;
+    };
+    if (!WaitFor(opened, 10000))
+        Fail("no Open Catalog dialog within 10 s");
+    Foreground(dialog);
+    Idle(r.program.pi.hProcess);
+    TypeText("Furniture.kvc");
+    Keys({VK_RETURN});
+    if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 20000))
+        Fail("the Open Catalog dialog is still there after 20 s");
+    Idle(r.program.pi.hProcess);
+    r.NoBox();
+    if (!WaitFor([&] { return DifferentPixels(rows, Capture(ClientScreenRect(tree.window)), 0) > 0; }, 10000))
+        Fail("the tree shows no new row");
+    Log("  scene shown in %lld ms", static_cast<long long>(CatalogSceneShow(r.program, r.frame)));
+    r.NoBox();
+}
+
+// 4. The first item of "3D Items" dragged onto the view's centre.
+void DropItem(Run& r)
+{
+    r.Step(4, "drag the first item of \"3D Items\" onto the view");
+    HWND view = Views(r.frame).at(0);
+    HWND page = GetDlgItem(GetParent(TreeOf(r.frame).window), kTabPageId);
+    RECT v = Viewport(view);
+    POINT centre = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    DragTo(FirstItem(page), centre, 12);
+    Idle(r.program.pi.hProcess);
+    r.NoBox();
+    Picture p = r.Shot(view);
+    RECT changed;
+    if (DifferentPixels(r.blank, p, 3, &changed) == 0)
+        Fail("the view did not change after the drop");
+    POINT mid = {(v.right - v.left) / 2, (v.bottom - v.top) / 2};
+    if (!PtInRect(&changed, mid))
+        Fail("the view changed away from the drop point (%ld, %ld, %ld, %ld)", changed.left, changed.top,
+             changed.right, changed.bottom);
+    r.Golden(p, "dropped.bmp");
 }
 
 // 9. A second start with a relative file name hands the file to the running program and
@@ -265,6 +403,8 @@ int RunScenario(Run& r)
     try {
         StartFresh(r);
         BlankDesign(r);
+        OpenCatalog(r);
+        DropItem(r);
         SecondStart(r);
         Close(r);
         Settings(r);
@@ -401,76 +541,6 @@ int OpenTime(const std::string& bin, const std::string& file)
         return 1;
     }
     return 0;
-}
-
-// ---- The world window ----------------------------------------------------------------------
-
-const char kWorldClass[] = "CorvaneWorldClass";
-const int kTreeId = 100, kTabPageId = 120;
-const int kIndent = 21;         // a tree row's indent per level
-
-// The tree's row height: the text height of "Arial" 8 points on this display, + 2, at least 16.
-int TreeRowHeight(HWND tree)
-{
-    HDC dc = GetDC(tree);
-    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                             "Arial");
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm = {};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(tree, dc);
-    return std::max<int>(tm.tmHeight + tm.tmExternalLeading + 2, 16);
-}
-
-struct Tree {
-    HWND window = nullptr;
-    int rowHeight = 16;
-    // The screen point of a row's expand box, and of its text.
-    POINT Box(int row, int depth) const { return At(depth * kIndent - kIndent / 2, row); }
-    POINT Text(int row, int depth) const { return At(depth * kIndent + 4, row); }
-    POINT At(int x, int row) const
-    {
-        POINT p = {x, row * rowHeight + rowHeight / 2};
-        ClientToScreen(window, &p);
-        return p;
-    }
-};
-
-Tree TreeOf(HWND frame)
-{
-    HWND world = ChildFind(frame, kWorldClass);
-    Tree t;
-    t.window = world ? GetDlgItem(world, kTreeId) : nullptr;
-    if (!t.window)
-        Fail("no world window with its tree");
-    t.rowHeight = TreeRowHeight(t.window);
-    return t;
-}
-
-// The catalog's rows opened down to its scene (root, file, document, scene), the scene
-// clicked: the notebook shows it. The time from the click to the page painted and the
-// program idle.
-int64_t CatalogSceneShow(Program& program, HWND frame)
-{
-    Tree tree = TreeOf(frame);
-    HWND page = GetDlgItem(GetParent(tree.window), kTabPageId);
-    POINT p = tree.Box(1, 1);
-    Click(p.x, p.y);
-    Idle(program.pi.hProcess);
-    p = tree.Box(2, 2);
-    Click(p.x, p.y);
-    Idle(program.pi.hProcess);
-    Picture before = Capture(ClientScreenRect(page));
-    p = tree.Text(3, 3);
-    int64_t start = EpochMs();
-    Click(p.x, p.y);
-    Idle(program.pi.hProcess, 20000);
-    if (!WaitFor([&] { return DifferentPixels(before, Capture(ClientScreenRect(page)), 0) > 0; }, 10000))
-        Fail("the tab page shows nothing after the scene was clicked");
-    return EpochMs() - start;
 }
 
 int TabTime(const std::string& bin)

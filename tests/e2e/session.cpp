@@ -5,6 +5,7 @@
 #include <string.h>
 #include <algorithm>
 #include "../bmp24.h"
+#include "../messages.h"
 
 namespace {
 FILE* gLog = nullptr;
@@ -317,39 +318,28 @@ bool Picture::SingleColour() const
 
 Picture Capture(const RECT& screen)
 {
+    Picture all = CaptureScreen();
     Picture p;
-    p.width = screen.right - screen.left;
-    p.height = screen.bottom - screen.top;
-    if (p.width <= 0 || p.height <= 0)
-        return Picture{};
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = p.width;
-    bi.bmiHeader.biHeight = -p.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC desktop = GetDC(nullptr);
-    HBITMAP dib = CreateDIBSection(desktop, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC mem = CreateCompatibleDC(desktop);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, p.width, p.height, desktop, screen.left, screen.top, SRCCOPY);
-    GdiFlush();
-    const auto* src = static_cast<const uint32_t*>(bits);
-    p.px.assign(src, src + static_cast<size_t>(p.width) * p.height);
-    for (uint32_t& c : p.px)
-        c &= 0xFFFFFF;
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    DeleteObject(dib);
-    ReleaseDC(nullptr, desktop);
+    RECT r;
+    RECT whole = {0, 0, all.width, all.height};
+    if (!IntersectRect(&r, &screen, &whole))
+        return p;
+    p.width = r.right - r.left;
+    p.height = r.bottom - r.top;
+    p.px.reserve(static_cast<size_t>(p.width) * p.height);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            p.px.push_back(all.At(x, y));
     return p;
 }
 
 Picture CaptureScreen()
 {
-    RECT all = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return Capture(all);
+    Picture p;
+    p.width = GetSystemMetrics(SM_CXSCREEN);
+    p.height = GetSystemMetrics(SM_CYSCREEN);
+    p.px = WindowPixels(nullptr, p.width, p.height);
+    return p;
 }
 
 bool PictureSave(const Picture& p, const std::string& path)
