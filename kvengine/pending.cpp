@@ -37,10 +37,6 @@ extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
 
 
 
-extern "C" LList* EdDragListGet(void)
-{
-    return nullptr;
-}
 
 // No report window can exist yet: none is active, none is printed or repainted.
 extern "C" int32_t SEdReportWindowIsActive(void)
@@ -132,26 +128,6 @@ extern "C" ResultCode EdGoToPicked(ESEvent*, EViewRef*, EdDragTarget*)
 }
 
 
-extern "C" ResultCode EdViewDragBegin(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewDragMove(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewDragEnd(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewDragCancel(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
 extern "C" ResultCode EdKeyCameraWalk(ESEvent*, EViewRef*)
 {
     return RC_FAIL;
@@ -215,4 +191,55 @@ extern "C" ResultCode EdGoToSelected(EViewRef*, EdSelListEntry*)
 extern "C" ResultCode EdCatalogShow(HWND, RPartInst*, RFile*)
 {
     return RC_NOT_IMPLEMENTED;
+}
+
+// Waits for the drag transforms and the snap faces of a ghost: none can be made or moved yet.
+extern "C" ResultCode EdDragMove(const float*, EditModeFlags, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragLift(float*, const POINT*, const POINT*, EditModeFlags, RPartInst*, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragPlace(const float*, const float*, EditModeFlags, RPartInst*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragHandleTurn(float, const float*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragResize(float*, int32_t)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdDragItemMoveTo(EdDragItem*, const float*)
+{
+    return RC_FAIL;
+}
+
+extern "C" LList* EdFaceListNew(void)
+{
+    return nullptr;
+}
+
+extern "C" ResultCode EdFaceListDel(LList*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdFaceListBuild(LList*, uint32_t, const float*)
+{
+    return RC_FAIL;
+}
+
+extern "C" ResultCode EdFacePointsGet(RClump*, float*, float*)
+{
+    return RC_FAIL;
 }
