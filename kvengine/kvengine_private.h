@@ -606,20 +606,6 @@ ResultCode EdDragCatalogCommit(EViewRef* ref);
 /* The dragged catalog material or picture onto every selected 3D part. */
 ResultCode EdSelMaterialDrop(EViewRef* ref, EdDragTarget* target);
 
-/* ---- Drag transforms and snapping ---------------------------------------------------------
-   The ghosts moved, lifted, placed on a surface, turned and resized, each writing its working
-   record and changed-field mask; and the snap faces of a 3D part ghost. */
-ResultCode EdDragMove(const float* target, EditModeFlags mode, RPartInst* scene);
-ResultCode EdDragLift(float* point, const POINT* last, const POINT* present, EditModeFlags mode,
-                      RPartInst* scene, RPartInst* view);
-ResultCode EdDragPlace(const float* hit, const float* normal, EditModeFlags mode, RPartInst* scene);
-ResultCode EdDragHandleTurn(float angle, const float* axis);
-ResultCode EdDragResize(float* amount, int32_t handle);
-ResultCode EdDragItemMoveTo(EdDragItem* item, const float* position);
-LList*     EdFaceListNew(void);
-ResultCode EdFaceListDel(LList* list);
-ResultCode EdFaceListBuild(LList* list, uint32_t word, const float* points);
-ResultCode EdFacePointsGet(RClump* box, float* corners, float* points);
 
 ResultCode EdKeyCameraWalk(ESEvent* event, EViewRef* ref);
 ResultCode EdKeyCameraPan(ESEvent* event, EViewRef* ref);

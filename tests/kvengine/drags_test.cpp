@@ -202,6 +202,20 @@ protected:
         return s;
     }
 
+    // The scene of items of the furniture catalog, opened from the program's catalog folder.
+    RPartInst* CatalogItems()
+    {
+        scratch.MakeFolder("Program\\catalog");
+        if (!CopyFileA((BinDir() + "Catalog\\Furniture.kvc").c_str(), PathOf("catalog\\Furniture.kvc").c_str(),
+                       FALSE)
+            || Open(PathOf("catalog\\Furniture.kvc")) != RC_OK || !(catalog = FileNamed("Furniture.kvc")))
+            return nullptr;
+        for (int32_t s = LHTableHead(catalog->decls); s >= 0; s = LHTableItemNext(catalog->decls, s))
+            if (RPartInst* d = EPartInstAt(catalog->decls, s); d && d->kind == PART_DOCUMENT)
+                return Child(d, PART_SCENE);
+        return nullptr;
+    }
+
     RVec Position(RPartInst* part) const
     {
         const float* p = PartRecord(part)->position;
@@ -213,6 +227,7 @@ protected:
     EViewRef ref{};
     RCam* camera = nullptr;
     RScene* rw = nullptr;
+    RFile* catalog = nullptr;
     std::vector<RPartInst*> chairs;
 };
 
@@ -386,7 +401,7 @@ TEST_F(Drags, AFailedBeginLeavesTheSelectionShownAndNoGhost)
     gMoveToFailAt = 1;
     ESPickInfo pick = Pick(PixelOf(chairs[1]));
     ASSERT_EQ(pick.object, chairs[1]);
-    EXPECT_NE(Mouse(BEGIN, PixelOf(chairs[1]), pick), RC_OK);
+    EXPECT_EQ(Mouse(BEGIN, PixelOf(chairs[1]), pick), RC_RENDER);
     EXPECT_EQ(EdDragListGet(), nullptr);
     EXPECT_EQ(RenderSceneRootClumpCount(rw), roots);
     EXPECT_NE(EdSelListItem(chairs[0])->box, nullptr);
@@ -411,15 +426,7 @@ TEST_F(Drags, APressThatMayNotDragStartsNone)
 
 TEST_F(Drags, ACatalogMaterialGoesOntoThePartUnderItOrTheWholeSelection)
 {
-    scratch.MakeFolder("Program\\catalog");
-    ASSERT_TRUE(CopyFileA((BinDir() + "Catalog\\Furniture.kvc").c_str(), PathOf("catalog\\Furniture.kvc").c_str(),
-                          FALSE));
-    ASSERT_EQ(Open(PathOf("catalog\\Furniture.kvc")), RC_OK);
-    RFile* catalog = FileNamed("Furniture.kvc");
-    RPartInst* items = nullptr;
-    for (int32_t s = LHTableHead(catalog->decls); s >= 0; s = LHTableItemNext(catalog->decls, s))
-        if (RPartInst* d = EPartInstAt(catalog->decls, s); d && d->kind == PART_DOCUMENT)
-            items = Child(d, PART_SCENE);
+    RPartInst* items = CatalogItems();
     ASSERT_NE(items, nullptr);
     RPartInst* oak = Child(items, PART_MATERIAL);
     ASSERT_NE(oak, nullptr);
@@ -452,4 +459,220 @@ TEST_F(Drags, ACatalogMaterialGoesOntoThePartUnderItOrTheWholeSelection)
     EXPECT_EQ(StepCount(ref.scene), steps);
 }
 
+
+TEST_F(Drags, NothingInTheDocumentChangesUntilTheDropWhichIsOneStepOfEveryGhost)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);
+    for (int n : {0, 3, 1})
+        ASSERT_EQ(EdSelListAdd(chairs[n], ref.scene, ref.view, ref.file), RC_OK);
+    std::vector<EPropPart> records;
+    for (RPartInst* c : chairs)
+        records.push_back(*PartRecord(c));
+    const std::string before = Document();
+    const int steps = StepCount(ref.scene);
+    const Pixel press = PixelOf(chairs[0]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(pick.object, chairs[0]);
+
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    // Three ghosts, the grabbed one last: it leads, wherever it stood in the selection.
+    ASSERT_NE(EdDragListGet(), nullptr);
+    EXPECT_EQ(EdDragListGet()->count, 3);
+    EXPECT_EQ(EdDragLeadGet()->inst, chairs[0]);
+    EXPECT_EQ(EdDragItemFind(chairs[0]), EdDragLeadGet());
+    EXPECT_EQ(Document(), before);
+    // Only the ghosts are in the scene: the parts under them are not picked.
+    EXPECT_EQ(Pick(press).kind, -1);
+
+    RVec start{};
+    RenderClumpPositionGet(EdDragLeadGet()->box, &start);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(Mouse(MOVE, {press.x + 15 * i, press.y}, pick), RC_OK);
+        EXPECT_EQ(Document(), before);
+    }
+    RVec moved{};
+    RenderClumpPositionGet(EdDragLeadGet()->box, &moved);
+    EXPECT_GT(moved.x - start.x, 0.1f);
+
+    gFakeShell.editUndo.clear();
+    ASSERT_EQ(Mouse(DROP, {press.x + 45, press.y}, pick), RC_OK);
+    EXPECT_EQ(EdDragListGet(), nullptr);
+    EXPECT_EQ(StepCount(ref.scene), steps + 1);
+    EXPECT_EQ(NewestStep(ref.scene), (std::vector<std::pair<RPartInst*, EUndoOp>>{
+                                         {chairs[0], UNDO_MOVE}, {chairs[1], UNDO_MOVE}, {chairs[3], UNDO_MOVE}}));
+    EXPECT_EQ(gFakeShell.editUndo, std::vector<int32_t>{UNDO_MOVE});
+    EXPECT_EQ(file->modified, FILEMARK_MODIFIED);
+    // The group moved together, as far as the lead's ghost had gone.
+    const float dx = Position(chairs[0]).x - records[0].position[0];
+    EXPECT_NEAR(dx, moved.x - start.x, 1e-4);
+    for (int n : {1, 3}) {
+        EXPECT_NEAR(Position(chairs[n]).x - records[n].position[0], dx, 1e-4);
+        EXPECT_NEAR(Position(chairs[n]).z - records[n].position[2], Position(chairs[0]).z - records[0].position[2],
+                    1e-4);
+    }
+    EXPECT_EQ(memcmp(PartRecord(chairs[2]), &records[2], sizeof(EPropPart)), 0);
+    // The boxes follow the parts to their new places.
+    RVec box{};
+    RenderClumpPositionGet(EdSelListItem(chairs[0])->box, &box);
+    EXPECT_NEAR(box.x, moved.x, 1e-4);
+
+    ASSERT_EQ(EUndo(ref.scene), RC_OK);
+    for (size_t n = 0; n < chairs.size(); ++n)
+        EXPECT_EQ(memcmp(PartRecord(chairs[n])->position, records[n].position, 12), 0) << n;
+}
+
+TEST_F(Drags, ACancelLeavesTheSceneAsBeforeAndTheReturnDragsFromTheSamePress)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[1], ref.scene, ref.view, ref.file), RC_OK);
+    const int32_t roots = RenderSceneRootClumpCount(rw);
+    const std::string before = Document();
+    const int steps = StepCount(ref.scene);
+    const Pixel press = PixelOf(chairs[1]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {press.x - 30, press.y + 10}, pick), RC_OK);
+    // The mouse leaves the view.
+    ASSERT_EQ(Mouse(CANCEL, {press.x - 30, press.y + 10}, pick), RC_OK);
+    EXPECT_EQ(EdDragListGet(), nullptr);
+    EXPECT_EQ(Document(), before);
+    EXPECT_EQ(RenderSceneRootClumpCount(rw), roots);
+    EXPECT_EQ(Pick(press).object, chairs[1]);
+
+    // It comes back: a new drag from the same press, one step at the drop.
+    const float x = PartRecord(chairs[1])->position[0];
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {press.x - 30, press.y}, pick), RC_OK);
+    ASSERT_EQ(Mouse(DROP, {press.x - 30, press.y}, pick), RC_OK);
+    EXPECT_EQ(StepCount(ref.scene), steps + 1);
+    EXPECT_EQ(NewestStep(ref.scene), (std::vector<std::pair<RPartInst*, EUndoOp>>{{chairs[1], UNDO_MOVE}}));
+    EXPECT_LT(PartRecord(chairs[1])->position[0], x - 0.1f);
+    EXPECT_EQ(RenderSceneRootClumpCount(rw), roots);
+}
+
+TEST_F(Drags, ALockedPartInTheGroupGetsARecordAndStays)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[0], ref.scene, ref.view, ref.file), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[2], ref.scene, ref.view, ref.file), RC_OK);
+    const EPropPart locked = *PartRecord(chairs[2]);
+    const Pixel press = PixelOf(chairs[0]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {press.x + 40, press.y}, pick), RC_OK);
+    ASSERT_EQ(Mouse(DROP, {press.x + 40, press.y}, pick), RC_OK);
+    EXPECT_EQ(NewestStep(ref.scene), (std::vector<std::pair<RPartInst*, EUndoOp>>{
+                                         {chairs[0], UNDO_MOVE}, {chairs[2], UNDO_MOVE}}));
+    EXPECT_GT(Position(chairs[0]).x, 0.1f);
+    EXPECT_EQ(memcmp(PartRecord(chairs[2]), &locked, sizeof locked), 0);
+}
+
+TEST_F(Drags, AShiftTurnIsUndoneAsAMoveAndHandleDragsAsResizeAndRotate)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[1], ref.scene, ref.view, ref.file), RC_OK);
+    const EPropPart original = *PartRecord(chairs[1]);
+    const Pixel press = PixelOf(chairs[1]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {press.x + 30, press.y}, pick, 5), RC_OK);
+    ASSERT_EQ(Mouse(DROP, {press.x + 30, press.y}, pick, 5), RC_OK);
+    EXPECT_EQ(NewestStep(ref.scene), (std::vector<std::pair<RPartInst*, EUndoOp>>{{chairs[1], UNDO_MOVE}}));
+    EXPECT_NE(memcmp(PartRecord(chairs[1])->orientation, original.orientation, 12), 0);
+    ASSERT_EQ(EUndo(ref.scene), RC_OK);
+    EXPECT_EQ(memcmp(PartRecord(chairs[1])->orientation, original.orientation, 12), 0);
+
+    // The top size handle: this chair resizes in height only.
+    // A press on the handle a few pixels off its centre, so that a turn has a first direction.
+    auto handlePress = [&](EdHandleId id, bool rotate, ESPickInfo* out) {
+        EdSelListEntry* e = EdSelListItem(chairs[1]);
+        EdHandle* h = e ? EdHandleFind(e->handles, id) : nullptr;
+        RClump* c = h ? (rotate ? h->rotate : h->size) : nullptr;
+        if (!c)
+            return Pixel{-1, -1};
+        const Pixel centre = PixelOf(BoxCentre(c));
+        for (int d : {4, 3, 2, 1, 0}) {
+            const Pixel at{centre.x + d, centre.y};
+            *out = Pick(at);
+            if (out->kind == 5)
+                return at;
+        }
+        return centre;
+    };
+    const Pixel top = handlePress(8, false, &pick);
+    ASSERT_EQ(pick.kind, 5);
+    ASSERT_EQ(pick.handle, 8);
+    ASSERT_EQ(Mouse(BEGIN, top, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {top.x, top.y - 30}, pick), RC_OK);
+    ASSERT_EQ(Mouse(DROP, {top.x, top.y - 30}, pick), RC_OK);
+    EXPECT_EQ(NewestStep(ref.scene), (std::vector<std::pair<RPartInst*, EUndoOp>>{{chairs[1], UNDO_RESIZE}}));
+    EXPECT_GT(PartRecord(chairs[1])->size[1], original.size[1] + 0.05f);
+    EXPECT_EQ(PartRecord(chairs[1])->size[0], original.size[0]);
+
+    ASSERT_EQ(ESModeSet(EDITMODE_ROTATE_HANDLES, 1, view), RC_OK);
+    const Pixel side = handlePress(32, true, &pick);
+    ASSERT_EQ(pick.kind, 5);
+    ASSERT_EQ(Mouse(BEGIN, side, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {side.x, side.y - 40}, pick), RC_OK);
+    ASSERT_EQ(Mouse(DROP, {side.x, side.y - 40}, pick), RC_OK);
+    EXPECT_EQ(NewestStep(ref.scene), (std::vector<std::pair<RPartInst*, EUndoOp>>{{chairs[1], UNDO_ROTATE}}));
+}
+
+TEST_F(Drags, ACatalogPartComesInAheadOfTheCameraAndLeavesNothingWhenDraggedOut)
+{
+    RPartInst* items = CatalogItems();
+    ASSERT_NE(items, nullptr);
+    RPartInst* chairItem = Child(items, PART_3D, 4);
+    RPartInst* tableItem = Child(items, PART_3D, 0);
+    ASSERT_NE(tableItem, nullptr);
+    const int32_t roots = RenderSceneRootClumpCount(rw);
+    ASSERT_EQ(EdSelListAdd(chairs[0], ref.scene, ref.view, ref.file), RC_OK);
+    ESPickInfo pick{2, -1, chairItem, IndexOf(catalog)};
+    const Pixel centre{320, 240};
+    const std::string before = Document();
+    ASSERT_EQ(Mouse(CATALOG_IN, centre, pick, 0), RC_OK);
+    EXPECT_EQ(EdSelListGet(), nullptr);
+    ASSERT_NE(EdDragLeadGet(), nullptr);
+    EXPECT_EQ(EdDragLeadGet()->inst, chairItem);
+    // The ghost's box centre stands 1 + half its depth ahead along the line of sight.
+    RVec eye{}, at{};
+    RenderCameraPositionGet(camera, &eye);
+    RenderCameraAtGet(camera, &at);
+    float box[6];
+    RenderClumpBoxGet(EdDragLeadGet()->ghostClump, box);
+    RenderClumpForAllInHierarchy(EdDragLeadGet()->ghostClump, EBBoxCalculate, box);
+    const float ahead = 1.0f + (box[5] - box[2]) / 2;
+    const RVec c = BoxCentre(EdDragLeadGet()->ghostClump);
+    EXPECT_NEAR(c.x, eye.x + at.x * ahead, 1e-3);
+    EXPECT_NEAR(c.y, eye.y + at.y * ahead, 1e-3);
+    EXPECT_NEAR(c.z, eye.z + at.z * ahead, 1e-3);
+    ASSERT_EQ(Mouse(CATALOG_OVER, {centre.x + 20, centre.y + 40}, pick, 0), RC_OK);
+    EXPECT_EQ(Document(), before);
+    ASSERT_EQ(Mouse(CATALOG_OUT, {centre.x + 20, centre.y + 40}, pick, 0), RC_OK);
+    EXPECT_EQ(EdDragListGet(), nullptr);
+    EXPECT_EQ(Document(), before);
+    EXPECT_EQ(RenderSceneRootClumpCount(rw), roots);
+
+    // Two parts dropped together: one Add step, and they are the selection.
+    const int steps = StepCount(ref.scene);
+    ASSERT_EQ(Mouse(CATALOG_IN, centre, pick, 0), RC_OK);
+    const float start[3] = {1.0f, 0.0f, 1.0f};
+    ASSERT_EQ(EdDragItemAdd(tableItem, ref.scene, ref.view, catalog, start), RC_OK);
+    gFakeShell.editUndo.clear();
+    ASSERT_EQ(Mouse(CATALOG_DROP, {centre.x, centre.y + 60}, pick, 0), RC_OK);
+    EXPECT_EQ(EdDragListGet(), nullptr);
+    ASSERT_EQ(Parts(ref.scene, PART_3D).size(), 6u);
+    RPartInst* table = Parts(ref.scene, PART_3D)[4];
+    RPartInst* chair = Parts(ref.scene, PART_3D)[5];
+    EXPECT_EQ(StepCount(ref.scene), steps + 1);
+    EXPECT_EQ(NewestStep(ref.scene),
+              (std::vector<std::pair<RPartInst*, EUndoOp>>{{table, UNDO_ADD}, {chair, UNDO_ADD}}));
+    EXPECT_EQ(gFakeShell.editUndo, std::vector<int32_t>{UNDO_ADD});
+    EXPECT_EQ(Selected(), (std::vector<RPartInst*>{table, chair}));
+    EXPECT_NEAR(Position(table).x, 1.0f, 1e-4);
+    ASSERT_EQ(EUndo(ref.scene), RC_OK);
+    EXPECT_EQ(chair->state, PARTSTATE_DELETED);
+    EXPECT_EQ(table->state, PARTSTATE_DELETED);
+}
 } // namespace
