@@ -582,6 +582,31 @@ ResultCode EdDragPlanePoint(const float* point, const float* normal, RCam* camer
 /* "( x, y, z ) unit" of a position in metres, in the view's display unit, cut to size. */
 ResultCode EdPositionTextFormat(EViewRef* ref, float x, float y, float z, char* text, size_t size);
 
+/* ---- Drag list and ghosts, the drop ------------------------------------------------------ */
+EdDragItem* EdDragItemFind(RPartInst* inst);        /* the instance's ghost, or null */
+/* A ghost of the light or 3D part appended at the tail (an older ghost of it goes first),
+   moved to the start position (metres); a ghost that cannot be made leaves nothing. */
+ResultCode EdDragItemAdd(RPartInst* inst, RPartInst* scene, RPartInst* view, RFile* file, const float* start);
+ResultCode EdDragItemRemove(RPartInst* inst);
+/* Ghosts of the whole selection, the grabbed item last so that it leads. */
+ResultCode EdDragListMake(LList* selection, RPartInst* grabbed);
+ResultCode EdDragListDestroy(void);
+/* The ghosts' source objects, ghost clumps, and boxes with their handles, out of their scene
+   or back; the ghost lights stay in. */
+ResultCode EdDragSourcesRemove(void);
+ResultCode EdDragSourcesRestore(void);
+ResultCode EdDragGhostsRemove(void);
+ResultCode EdDragGhostsAdd(void);
+ResultCode EdDragBoxesRemove(void);
+ResultCode EdDragBoxesAdd(void);
+/* The drop: one undo step of op with a record per ghost, each ghost's changed fields stored;
+   a catalog drop inserts the ghosts' items as one Add step. */
+ResultCode EdDragCommit(EViewRef* ref, EUndoOp op);
+ResultCode EdDragCatalogCommit(EViewRef* ref);
+/* The dragged catalog material or picture onto every selected 3D part. */
+ResultCode EdSelMaterialDrop(EViewRef* ref, EdDragTarget* target);
+
+
 ResultCode EdKeyCameraWalk(ESEvent* event, EViewRef* ref);
 ResultCode EdKeyCameraPan(ESEvent* event, EViewRef* ref);
 ResultCode EdKeyCameraTurn(ESEvent* event, EViewRef* ref);

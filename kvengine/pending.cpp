@@ -37,10 +37,6 @@ extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
 
 
 
-extern "C" LList* EdDragListGet(void)
-{
-    return nullptr;
-}
 
 // No report window can exist yet: none is active, none is printed or repainted.
 extern "C" int32_t SEdReportWindowIsActive(void)
@@ -131,26 +127,6 @@ extern "C" ResultCode EdGoToPicked(ESEvent*, EViewRef*, EdDragTarget*)
     return RC_FAIL;
 }
 
-
-extern "C" ResultCode EdViewDragBegin(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewDragMove(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewDragEnd(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdViewDragCancel(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
 
 extern "C" ResultCode EdKeyCameraWalk(ESEvent*, EViewRef*)
 {

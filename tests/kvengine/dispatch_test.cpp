@@ -847,11 +847,11 @@ TEST_F(Dispatch, MouseResultsAndTheShellsOwnRequestsPassedOnUnread)
         EXPECT_EQ(Names(), std::vector<std::string>{a.second});
         EXPECT_EQ(gSeam.log.All().at(0).args, Join(ER(&event, &ref), {I(&request)}));
     }
-    // Handlers not built yet fail quietly with 1.
+    // A drag move without a picked part has nothing to move.
     Clear();
     gSeam.armed.clear();
     event.action = 512;
-    EXPECT_EQ(ESMouse(&event, nullptr), RC_FAIL);
+    EXPECT_EQ(ESMouse(&event, nullptr), RC_CANCELLED);
 }
 
 TEST_F(Dispatch, TheDragTargetComesFromPartAndHandlePicksOnly)
