@@ -87,6 +87,22 @@ RVec BoxCentre(RClump* clump)
     return {(b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2};
 }
 
+std::vector<float> WorldMatrix(RClump* clump)
+{
+    RMtx* m = RenderMatrixCreate();
+    std::vector<float> e(16);
+    RenderClumpWorldMatrixGet(clump, m);
+    RenderMatrixElementsGet(m, e.data());
+    RenderMatrixDestroy(m);
+    return e;
+}
+
+void ExpectMatrixNear(const std::vector<float>& a, const std::vector<float>& b, float tolerance)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
+}
+
 class Keys : public EngineTest {
 protected:
     void SetUp() override
@@ -440,6 +456,173 @@ TEST_F(Keys, GoToFailuresLeaveTheCameraAndTheMode)
     other.scene = ref.document;
     EXPECT_EQ(EdGoToSelected(&ref, &other), RC_OK);
     EXPECT_EQ(Distance(Position(camera), c), 0.0f);
+}
+
+// ---- Turning the selection --------------------------------------------------------------------
+
+// The world matrix a clump gets when turned by angle about axis through k after its own.
+std::vector<float> Turned(const std::vector<float>& before, RVec axis, float angle, RVec k)
+{
+    RMtx* m = RenderMatrixCreate();
+    RMtx* t = RenderMatrixCreate();
+    float e[16];
+    memcpy(e, before.data(), sizeof e);
+    // Rebuild the old matrix from its rows: axis images and translation.
+    RVec rows[4] = {{e[0], e[1], e[2]}, {e[4], e[5], e[6]}, {e[8], e[9], e[10]}, {e[12], e[13], e[14]}};
+    std::vector<float> out(16);
+    const RVec back = {-k.x, -k.y, -k.z};
+    RenderMatrixTranslate(t, &back, RCOMBINE_REPLACE);
+    RenderMatrixRotate(t, &axis, angle, RCOMBINE_AFTER);
+    RenderMatrixTranslate(t, &k, RCOMBINE_AFTER);
+    for (int r = 0; r < 4; ++r) {
+        RVec v = rows[r];
+        if (r < 3)
+            RenderVectorTransform(&v, t);
+        else
+            RenderPointTransform(&v, t);
+        out[4 * r] = v.x, out[4 * r + 1] = v.y, out[4 * r + 2] = v.z, out[4 * r + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+    RenderMatrixDestroy(m);
+    RenderMatrixDestroy(t);
+    return out;
+}
+
+TEST_F(Keys, TheRotateKeyTurnsAPartAboutTheUpAxisOfItsPlacementFace)
+{
+    RPartInst* chair = Child(ref.scene, PART_3D, 1);
+    const struct {
+        uint32_t face;
+        RVec axis;
+    } cases[] = {{8, {0, 1, 0}},  {10, {0, 1, 0}}, {9, {0, -1, 0}}, {4, {1, 0, 0}},   {6, {1, 0, 0}},
+                 {5, {-1, 0, 0}}, {12, {0, 0, 1}}, {14, {0, 0, 1}}, {13, {0, 0, -1}}, {0, {0, 1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        EPropPart reset = *Props<EPropPart>(chair);
+        reset.orientation[0] = reset.orientation[1] = reset.orientation[2] = 0.0f;
+        ASSERT_EQ(EdInstPropsApply(chair, ref.file, ref.scene, &reset, 0x70, 1), RC_OK);
+        Props<EPropPart>(chair)->faces = c.face;
+        Select(chair);
+        const RVec k = BoxCentre(EdSelListItem(chair)->box);
+        const std::vector<float> expected = Turned(WorldMatrix(ClumpOf(chair)), c.axis, 90.0f, k);
+        const int32_t steps = Steps();
+        ASSERT_EQ(Key(22, 0x52), RC_OK);
+        ExpectMatrixNear(WorldMatrix(ClumpOf(chair)), expected, 1e-3f);
+        EXPECT_EQ(Steps(), std::min(steps + 1, 5));
+        EdSelListClear(nullptr);
+    }
+}
+
+TEST_F(Keys, EachTurnedItemIsItsOwnStepAndUndoTurnsBackTheLastWithRotateHandles)
+{
+    RPartInst* parts[3] = {Child(ref.scene, PART_3D, 0), Child(ref.scene, PART_3D, 1), Child(ref.scene, PART_3D, 3)};
+    std::vector<float> before[3];
+    for (int i = 0; i < 3; ++i) {
+        Select(parts[i]);
+        before[i] = WorldMatrix(ClumpOf(parts[i]));
+    }
+    const int32_t steps = Steps();
+    gFakeShell.editUndo.clear();
+    ASSERT_EQ(ESViewRotate(view, 30.0f), RC_OK);
+    EXPECT_EQ(Steps(), steps + 3);
+    EXPECT_EQ(gFakeShell.editUndo, (std::vector<int32_t>{UNDO_ROTATE, UNDO_ROTATE, UNDO_ROTATE}));
+    ASSERT_EQ(ESModeSet(EDITMODE_SIZE_HANDLES, 1, view), RC_OK);
+    ASSERT_EQ(EUndo(ref.scene), RC_OK);
+    // The head of the selection was turned last: it alone is back.
+    ExpectMatrixNear(WorldMatrix(ClumpOf(parts[0])), before[0], 1e-4f);
+    for (int i : {1, 2})
+        EXPECT_GT(fabsf(WorldMatrix(ClumpOf(parts[i]))[0] - before[i][0]), 0.01f);
+    EXPECT_NE(Mode() & EDITMODE_ROTATE_HANDLES, 0u);
+}
+
+TEST_F(Keys, ShiftArrowsTurnAboutTheCommonCentreOfTheFreeItemsAndUndoAsAMove)
+{
+    RPartInst* locked = Child(ref.scene, PART_3D, 2);
+    RPartInst* a = Child(ref.scene, PART_3D, 0);
+    RPartInst* b = Child(ref.scene, PART_3D, 1);
+    for (RPartInst* p : {locked, a, b})
+        Select(p);
+    float box[6];
+    ASSERT_NE(RenderClumpBoxGet(EdSelListItem(b)->box, box), nullptr);
+    EBBoxCalculate(EdSelListItem(a)->box, box);
+    const RVec k = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+    const std::vector<float> lockedBefore = WorldMatrix(ClumpOf(locked));
+    const EPropPart aBefore = *Props<EPropPart>(a);
+    const std::vector<float> expected = Turned(WorldMatrix(ClumpOf(b)), {0, 1, 0}, -5.0f, k);
+    gFakeShell.editUndo.clear();
+    ASSERT_EQ(Key(21, UP), RC_OK);
+    EXPECT_TRUE(gFakeShell.editUndo.empty());
+    ASSERT_EQ(Key(21, LEFT), RC_OK);
+    ExpectMatrixNear(WorldMatrix(ClumpOf(b)), expected, 1e-3f);
+    ExpectMatrixNear(WorldMatrix(ClumpOf(locked)), lockedBefore, 0.0f);
+    EXPECT_EQ(gFakeShell.editUndo, std::vector<int32_t>{UNDO_MOVE});
+    ASSERT_EQ(EUndo(ref.scene), RC_OK);
+    EXPECT_EQ(memcmp(Props<EPropPart>(a), &aBefore, sizeof aBefore), 0);
+}
+
+TEST_F(Keys, AResetPutsBoxAndHandlesOnTheRebuiltPartAndLeavesLockedItemsAlone)
+{
+    RPartInst* chair = Child(ref.scene, PART_3D, 3);
+    RPartInst* locked = Child(ref.scene, PART_3D, 2);
+    RPartInst* spot = Child(ref.scene, PART_LIGHT, 1);
+    EPropPart turned = *Props<EPropPart>(locked);
+    turned.orientation[1] = 20.0f;
+    ASSERT_EQ(EdInstPropsApply(locked, ref.file, ref.scene, &turned, 0x20, 1), RC_OK);
+    Select(chair);
+    ASSERT_EQ(ESViewRotate(view, 40.0f), RC_OK);
+    Select(spot);
+    Select(locked);
+    const EPropLight spotBefore = *Props<EPropLight>(spot);
+    const EPropPart lockedBefore = *Props<EPropPart>(locked);
+    const int32_t steps = Steps();
+    ASSERT_EQ(ESViewObjReset(view), RC_OK);
+    EXPECT_EQ(Steps(), std::min(steps + 1, 5));
+    EXPECT_EQ(memcmp(Props<EPropLight>(spot), &spotBefore, sizeof spotBefore), 0);
+    EXPECT_EQ(memcmp(Props<EPropPart>(locked), &lockedBefore, sizeof lockedBefore), 0);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_EQ(Props<EPropPart>(chair)->orientation[a], 0.0f);
+    // The box and handles sit where a fresh selection puts them.
+    const EdSelListEntry* e = EdSelListItem(chair);
+    std::vector<float> box = WorldMatrix(e->box);
+    std::vector<RVec> handles;
+    for (LListItem* i = LListHead(e->handles); i; i = LListItemNext(i)) {
+        RVec p{};
+        RenderClumpPositionGet(static_cast<EdHandle*>(i->data)->size, &p);
+        handles.push_back(p);
+    }
+    ASSERT_EQ(EdSelListRemove(chair), RC_OK);
+    Select(chair);
+    e = EdSelListItem(chair);
+    ExpectMatrixNear(box, WorldMatrix(e->box), 1e-4f);
+    size_t n = 0;
+    for (LListItem* i = LListHead(e->handles); i; i = LListItemNext(i), ++n) {
+        RVec p{};
+        RenderClumpPositionGet(static_cast<EdHandle*>(i->data)->size, &p);
+        ASSERT_LT(n, handles.size());
+        EXPECT_NEAR(Distance(p, handles[n]), 0.0f, 1e-4f);
+    }
+    EXPECT_EQ(n, handles.size());
+}
+
+TEST_F(Keys, TurnedAndResetPartsReopenWithTheSameWorldMatrices)
+{
+    RPartInst* a = Child(ref.scene, PART_3D, 0);
+    RPartInst* b = Child(ref.scene, PART_3D, 1);
+    RPartInst* c = Child(ref.scene, PART_3D, 3);
+    Select(a);
+    ASSERT_EQ(Key(21, RIGHT), RC_OK);
+    EdSelListClear(nullptr);
+    Select(b);
+    ASSERT_EQ(ESViewRotate(view, 75.0f), RC_OK);
+    EdSelListClear(nullptr);
+    Select(c);
+    ASSERT_EQ(ESViewRotate(view, -60.0f), RC_OK);
+    ASSERT_EQ(ESViewObjReset(view), RC_OK);
+    std::vector<float> before[3] = {WorldMatrix(ClumpOf(a)), WorldMatrix(ClumpOf(b)), WorldMatrix(ClumpOf(c))};
+    SaveAndReopen();
+    for (int n : {0, 1, 3}) {
+        SCOPED_TRACE(n);
+        ExpectMatrixNear(WorldMatrix(ClumpOf(Child(ref.scene, PART_3D, n))), before[n == 3 ? 2 : n], 1e-4f);
+    }
 }
 
 // ---- Geometry of the editing gestures ---------------------------------------------------------
