@@ -430,6 +430,8 @@ RScene*    EPickAtPoint(RScene* scene, int32_t x, int32_t y, RCam* camera, EPick
    A view index resolved (1 when the engine is not started or the index has no entry), and the
    camera and renderer scene of a resolved view (null when not built). */
 ResultCode EViewGet(int32_t view, EViewRef* ref, EViewMap** entry);
+/* The same for a view that has a window (1 without one). */
+ResultCode EViewWindowedGet(int32_t view, EViewRef* ref, EViewMap** entry);
 RCam*      EViewCamera(const EViewRef* ref);
 RScene*    EViewScene(const EViewRef* ref);
 
