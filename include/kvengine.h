@@ -169,6 +169,9 @@ LList*     EdPartListGet(void);     /* EdPartListItem*, or null: no candidates *
 RPartInst* EdPartListSceneGet(void);  /* the scene the list was built for, or null */
 /* With Align to Part on, the list of the view's scene (kept when it is already that scene's). */
 ResultCode EdPartListRebuild(int32_t view);
+/* The drag image of a catalog part instance: a new bitmap (the caller's) of it rendered on the
+   background colour; (HBITMAP)-2 for anything else or when none can be made. */
+HBITMAP    ESDragViewNew(void* object, int32_t width, int32_t height, int32_t background);
 
 /* The edit-mode word (EditModeFlags), 0x24 at start. */
 ResultCode EdModeGet(EditModeFlags* flags);

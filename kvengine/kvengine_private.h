@@ -430,6 +430,8 @@ RScene*    EPickAtPoint(RScene* scene, int32_t x, int32_t y, RCam* camera, EPick
    A view index resolved (1 when the engine is not started or the index has no entry), and the
    camera and renderer scene of a resolved view (null when not built). */
 ResultCode EViewGet(int32_t view, EViewRef* ref, EViewMap** entry);
+/* The same for a view that has a window (1 without one). */
+ResultCode EViewWindowedGet(int32_t view, EViewRef* ref, EViewMap** entry);
 RCam*      EViewCamera(const EViewRef* ref);
 RScene*    EViewScene(const EViewRef* ref);
 
@@ -612,6 +614,11 @@ ResultCode EdKeyCameraPan(ESEvent* event, EViewRef* ref);
 ResultCode EdKeyCameraTurn(ESEvent* event, EViewRef* ref);
 ResultCode EdKeySelMove(ESEvent* event, EViewRef* ref);
 ResultCode EdKeySelRotate(ESEvent* event, EViewRef* ref);
+/* The selection moved by v (metres, world) or turned about the axis through the centre of its
+   common box; a key press (flags: the key message's high word) makes one undo step, its
+   automatic repeats add to it. */
+ResultCode EdKeySelTranslate(EViewRef* ref, const float* v, uint32_t flags);
+ResultCode EdKeySelTurn(EViewRef* ref, const float* axis, float angle, uint32_t flags);
 /* Turns the ghosts of the running drag: by angle with travel -1, else by the pointed mouse
    travel / 2. */
 ResultCode EdDragRotate(const int32_t* travel, float angle);
@@ -642,6 +649,16 @@ ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask);
 
 /* ---- Scene editing that the views call ----------------------------------------------------- */
 ResultCode EdSelRotationReset(void);
+ResultCode EdSelItemRotate(EdSelListEntry* entry, float angle, const float* point, const float* axis);
+ResultCode EdSelItemRotationReset(EdSelListEntry* entry);
+/* What turning the selection shares with its key turn: the centre of the lead's box grown by
+   the boxes of the lights and unlocked parts; translate(-centre), rotate, translate(centre);
+   one item's part clump or light and marker, box and handles combined with m; its record's
+   position from the box and orientation (or a light's direction) read back. */
+ResultCode EdSelTurnCentre(float* centre);
+ResultCode EdSelTurnMatrix(const float* axis, float angle, const float* centre, RMtx** out);
+ResultCode EdSelItemTransform(EdSelListEntry* entry, const RMtx* m);
+ResultCode EdSelItemTurnRecord(EdSelListEntry* entry, void* record);
 ResultCode EdModeToolbarSet(EditModeFlags flags);
 float      EVectorLength(const float v[3]);
 /* ---- Selection inside the engine ---------------------------------------------------------- */
@@ -650,6 +667,11 @@ ResultCode EdSelListBoxesRebuild(void);
 
 /* The dialogs the selection's commands open. */
 ResultCode EdGoToSelected(EViewRef* ref, EdSelListEntry* entry);
+/* The registered root clump under the event's mouse position: 2 when nothing is hit. */
+ResultCode EdPickRootClump(ESEvent* event, EViewRef* ref, RClump** clump);
+/* The camera moved onto the box min..max; the window repaints and Go To mode goes off. */
+ResultCode EdGoToFramePerspective(HWND window, RCam* camera, RClump* clump, const float* min, const float* max);
+ResultCode EdGoToFrameParallel(HWND window, RCam* camera, RClump* clump, const float* min, const float* max);
 ResultCode EdCatalogShow(HWND owner, RPartInst* inst, RFile* file);
 
 /* ---- Catalog item previews, printing ------------------------------------------------------
@@ -658,6 +680,9 @@ ResultCode EdCatalogShow(HWND owner, RPartInst* inst, RFile* file);
 ResultCode EPreviewBuild(RPartInst* inst, int32_t width, int32_t height, COLORREF back, ESObjView* view);
 /* The centre of the object's bounding box over its whole hierarchy; 1 without an object. */
 ResultCode ESObjViewCenter(ESObjView* view);
+
+/* A new bitmap of the part rendered alone on the colour; (HBITMAP)-2 when none can be made. */
+HBITMAP    EdDragViewBitmap(RPartInst* inst, int32_t width, int32_t height, COLORREF back);
 
 /* Where the picture goes on the page, in printer pixels. */
 typedef struct EPrintRect {

@@ -122,67 +122,13 @@ extern "C" ResultCode EScaleGridEdit(EViewRef*)
 
 
 
-extern "C" ResultCode EdGoToPicked(ESEvent*, EViewRef*, EdDragTarget*)
-{
-    return RC_FAIL;
-}
 
 
-extern "C" ResultCode EdKeyCameraWalk(ESEvent*, EViewRef*)
-{
-    return RC_FAIL;
-}
 
-extern "C" ResultCode EdKeyCameraPan(ESEvent*, EViewRef*)
-{
-    return RC_FAIL;
-}
 
-extern "C" ResultCode EdKeyCameraTurn(ESEvent*, EViewRef*)
-{
-    return RC_FAIL;
-}
 
-extern "C" ResultCode EdKeySelMove(ESEvent*, EViewRef*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdKeySelRotate(ESEvent*, EViewRef*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode EdSelRotate(float)
-{
-    return RC_FAIL;
-}
-
-// The selection's rotation reset, which the views' commands call.
-extern "C" ResultCode EdSelRotationReset(void)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-// Deleting a catalog item: marking and settling the users of its definition in other files,
-// and the Properties dialog of an item.
-extern "C" ResultCode EdDeletedDefUsersMark(RFile*, LHTable*, RPartDef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdDeletedDefUsersSettle(RFile*, LHTable*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// The Properties dialog of an item.
 extern "C" ResultCode EdObjPropsShow(HWND, RPartInst*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-// Going to the selected item.
-extern "C" ResultCode EdGoToSelected(EViewRef*, EdSelListEntry*)
 {
     return RC_NOT_IMPLEMENTED;
 }

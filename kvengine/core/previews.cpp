@@ -321,18 +321,7 @@ extern "C" ResultCode EPreviewBuild(RPartInst* inst, int32_t width, int32_t heig
 
 extern "C" HBITMAP EPreviewNew(void* object)
 {
-    const HBITMAP none = reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
     if (EDeclCode(object) != DECL_PART_INST)
-        return none;
-    ESObjView view = {};
-    HBITMAP bitmap = none;
-    if (EPreviewBuild(static_cast<RPartInst*>(object), kPreviewSize, kPreviewSize, GetSysColor(COLOR_WINDOW),
-                      &view) == RC_OK &&
-        view.camera)
-        bitmap = ECameraRenderBitmap(view.camera, view.scene, kPreviewSize, kPreviewSize, nullptr);
-    if (view.scene)
-        RenderSceneDestroy(view.scene);
-    if (view.camera)
-        RenderCameraDestroy(view.camera);
-    return bitmap ? bitmap : none;
+        return reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
+    return EdDragViewBitmap(static_cast<RPartInst*>(object), kPreviewSize, kPreviewSize, GetSysColor(COLOR_WINDOW));
 }

@@ -200,11 +200,8 @@ extern "C" ResultCode ESViewPrint(int32_t view, HDC dc, PrintOptions* options)
 {
     if (!options || !dc || view == -1)
         return RC_FAIL;
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
-    if (!entry || !entry->window)
-        return RC_FAIL;
     EViewRef ref = {};
-    ResultCode rc = EViewMapResolve(entry, &ref);
+    ResultCode rc = EViewWindowedGet(view, &ref, nullptr);
     if (rc != RC_OK)
         return rc;
     DocInfoFill(ref.file);

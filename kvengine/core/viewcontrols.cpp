@@ -75,11 +75,8 @@ extern "C" ResultCode ESViewShowLights(int32_t view, int32_t on)
 
 extern "C" ResultCode ESViewShowGrid(int32_t view, int32_t on)
 {
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
     EViewRef ref{};
-    if (!entry || !entry->window)
-        return RC_FAIL;
-    ResultCode rc = EViewMapResolve(entry, &ref);
+    ResultCode rc = EViewWindowedGet(view, &ref, nullptr);
     if (rc != RC_OK)
         return rc;
     EPropScene* record = static_cast<EPropScene*>(EInstProps(ref.scene));
@@ -106,9 +103,8 @@ extern "C" ResultCode ESViewShowGrid(int32_t view, int32_t on)
 
 extern "C" int32_t ESViewGridStateGet(int32_t view)
 {
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
     EViewRef ref{};
-    if (!entry || !entry->window || EViewMapResolve(entry, &ref) != RC_OK)
+    if (EViewWindowedGet(view, &ref, nullptr) != RC_OK)
         return 0;
     const EPropScene* record = static_cast<const EPropScene*>(EInstProps(ref.scene));
     return record && (record->grid.flags & kGridShown) ? 2 : 0;

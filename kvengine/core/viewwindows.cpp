@@ -56,6 +56,16 @@ extern "C" ResultCode EViewGet(int32_t view, EViewRef* ref, EViewMap** entry)
     return EViewMapResolve(e, ref);
 }
 
+extern "C" ResultCode EViewWindowedGet(int32_t view, EViewRef* ref, EViewMap** entry)
+{
+    EViewMap* e = ESViewMapPtr(EngineGet(), view);
+    if (!e || !e->window || !ref)
+        return RC_FAIL;
+    if (entry)
+        *entry = e;
+    return EViewMapResolve(e, ref);
+}
+
 extern "C" RCam* EViewCamera(const EViewRef* ref)
 {
     const RViewRender* r = ref ? static_cast<const RViewRender*>(EInstRender(ref->view, PART_VIEW)) : nullptr;
@@ -104,9 +114,9 @@ extern "C" ResultCode ESWindowViewShow(int32_t view)
 
 extern "C" ResultCode ESViewRender(int32_t view)
 {
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
+    EViewMap* entry = nullptr;
     EViewRef ref{};
-    if (!entry || !entry->window || !entry->viewport || EViewMapResolve(entry, &ref) != RC_OK)
+    if (EViewWindowedGet(view, &ref, &entry) != RC_OK || !entry->viewport)
         return RC_FAIL;
     RCam* camera = EViewCamera(&ref);
     if (!camera)
@@ -145,11 +155,8 @@ extern "C" ResultCode ESViewRenderAllOpenViews(int32_t refresh)
 
 extern "C" ResultCode ESViewClose(int32_t view)
 {
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
-    if (!entry || !entry->window)
-        return RC_FAIL;
     EViewRef ref{};
-    ResultCode rc = EViewMapResolve(entry, &ref);
+    ResultCode rc = EViewWindowedGet(view, &ref, nullptr);
     if (rc != RC_OK)
         return rc;
     return SEWindowClose(view);
@@ -180,11 +187,8 @@ extern "C" int32_t ESViewIsParallel(int32_t view)
 
 extern "C" ResultCode ESViewSizeSet(int32_t view, const RECT* rect)
 {
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
-    if (!rect || !entry || !entry->window)
-        return RC_FAIL;
     EViewRef ref{};
-    ResultCode rc = EViewMapResolve(entry, &ref);
+    ResultCode rc = rect ? EViewWindowedGet(view, &ref, nullptr) : RC_FAIL;
     if (rc != RC_OK)
         return rc;
     return EViewCamera(&ref) ? RC_OK : RC_FAIL;

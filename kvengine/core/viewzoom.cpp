@@ -17,10 +17,7 @@ enum : uint32_t {
 // A view of the started engine that has a window, resolved, and its record.
 ResultCode WindowedView(int32_t view, EViewRef* ref, EPropView** record)
 {
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
-    if (!entry || !entry->window)
-        return RC_FAIL;
-    ResultCode rc = EViewMapResolve(entry, ref);
+    ResultCode rc = EViewWindowedGet(view, ref, nullptr);
     if (rc != RC_OK)
         return rc;
     *record = static_cast<EPropView*>(EInstProps(ref->view));

@@ -1,8 +1,10 @@
 // Property initialisers whose path leads into a part that is missing its definition or gone
 // are marked, so that compiling and linking pass them over: run on every open, and after a
-// catalog definition was deleted. A save deletes them with the parts they lead into.
+// catalog definition was deleted. A save deletes them with the parts they lead into. After
+// such a deletion the instances of the definition in other files are marked and settled.
 #include <string.h>
 #include "kvengine_private.h"
+#include "../core/scenebuild.h"
 
 namespace {
 
@@ -106,4 +108,93 @@ extern "C" ResultCode EdInstInitsDeleteByPath(LHTable* table, const uint16_t* pa
     if (!table || !path || length < 1)
         return RC_FAIL;
     return ByPath(table, path, length, true);
+}
+
+namespace {
+
+// A material whose catalog definition went: reported, and the part it coloured rebuilt
+// without it in every open file that shows its scene.
+ResultCode MaterialLossSettle(RFile* file, RFile* defFile, RPartInst* material, void* def)
+{
+    RPartInst* part = static_cast<RPartInst*>(material->parent);
+    const RPart3dRender* r = static_cast<const RPart3dRender*>(EInstRender(part, PART_3D));
+    if (!r || !r->clump)
+        return RC_OK;
+    RDefNotFoundErrorReport(file, defFile, material, def);
+    RPartInst* scene = static_cast<RPartInst*>(part->parent);
+    RFile* sceneFile = nullptr;
+    void* sceneDef = nullptr;
+    ResultCode rc = scene ? RDefFromInst(file, scene, &sceneFile, &sceneDef) : RC_FAIL;
+    if (rc == RC_OK)
+        rc = EdRebuildAllOpenFiles(scene, static_cast<RPartDef*>(sceneDef), nullptr, 0);
+    if (rc == RC_OK)
+        rc = EBuildPart(part);
+    return rc != RC_OK ? rc : ESViewRenderAllOpenViews(1);
+}
+
+// The users of a deleted definition: marked (state 2) by the first walk, settled (state 3) by
+// the second. Containers in the state the walk skips are not entered; depth bounds the
+// nesting a file can bring.
+ResultCode UsersWalk(RFile* file, LHTable* table, RPartDef* deleted, int32_t depth)
+{
+    if (!table)
+        return RC_OK;
+    if (depth >= RINSTPATH_MAX)
+        return RC_FAIL;
+    const bool mark = deleted != nullptr;
+    const RPartState skipped = mark ? PARTSTATE_GONE : PARTSTATE_DEF_MISSING;
+    for (int32_t slot = LHTableHead(table); slot >= 0; slot = LHTableItemNext(table, slot)) {
+        void* obj = LHTableItemGet(table, slot);
+        const DeclTypeCode code = EDeclCode(obj);
+        ResultCode rc = RC_OK;
+        if (EDeclIsObject(obj) && code != DECL_PART_INST) {
+            if (EDeclState(obj) != skipped)
+                rc = UsersWalk(file, EDeclContents(obj), deleted, depth + 1);
+        } else if (code == DECL_PART_INST) {
+            RPartInst* inst = static_cast<RPartInst*>(obj);
+            if (inst->state == PARTSTATE_DELETED || inst->state == PARTSTATE_GONE)
+                continue;
+            if (!mark && inst->state != PARTSTATE_DEF_MISSING) {
+                rc = UsersWalk(file, inst->contents, deleted, depth + 1);
+            } else {
+                RFile* defFile = nullptr;
+                void* def = nullptr;
+                rc = RDefFromInst(file, inst, &defFile, &def);
+                if (rc == RC_FOUND_BY_ID)
+                    rc = RC_OK;
+                if (rc != RC_OK)
+                    return rc;
+                if (!mark) {
+                    inst->state = PARTSTATE_GONE;
+                    if (inst->kind == PART_MATERIAL)
+                        rc = MaterialLossSettle(file, defFile, inst, def);
+                } else if (def == deleted) {
+                    inst->state = PARTSTATE_DEF_MISSING;
+                    if (file->modified == FILEMARK_CLEAN)
+                        file->modified = FILEMARK_MODIFIED;
+                } else {
+                    rc = UsersWalk(file, inst->contents, deleted, depth + 1);
+                }
+            }
+        }
+        if (rc != RC_OK)
+            return rc;
+    }
+    return RC_OK;
+}
+
+} // namespace
+
+extern "C" ResultCode EdDeletedDefUsersMark(RFile* file, LHTable* table, RPartDef* def)
+{
+    if (!file || !table || !def)
+        return RC_FAIL;
+    return UsersWalk(file, table, def, 0);
+}
+
+extern "C" ResultCode EdDeletedDefUsersSettle(RFile* file, LHTable* table)
+{
+    if (!file || !table)
+        return RC_FAIL;
+    return UsersWalk(file, table, nullptr, 0);
 }

@@ -168,11 +168,8 @@ extern "C" ResultCode ESModeSet(EditModeFlags flags, int32_t on, int32_t view)
 {
     if (!flags || view == -1)
         return RC_FAIL;
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
-    if (!entry || !entry->window)
-        return RC_FAIL;
     EViewRef ref = {};
-    ResultCode rc = EViewMapResolve(entry, &ref);
+    ResultCode rc = EViewWindowedGet(view, &ref, nullptr);
     return rc != RC_OK ? rc : EdModeChange(flags, on, &ref);
 }
 
@@ -180,11 +177,8 @@ extern "C" ResultCode ESSceneModeSet(int32_t view)
 {
     if (view == -1)
         return RC_FAIL;
-    EViewMap* entry = ESViewMapPtr(EngineGet(), view);
-    if (!entry || !entry->window)
-        return RC_FAIL;
     EViewRef ref = {};
-    ResultCode rc = EViewMapResolve(entry, &ref);
+    ResultCode rc = EViewWindowedGet(view, &ref, nullptr);
     if (rc != RC_OK)
         return rc;
     if (ref.scene == gLastScene)

@@ -632,3 +632,83 @@ TEST_F(Editing, PreviewAmbientFollowsTheOptionOnEveryCall)
 }
 
 } // namespace
+
+namespace {
+
+// The scene of a catalog's items.
+RPartInst* ItemsOf(RFile* catalog)
+{
+    for (int32_t s = LHTableHead(catalog->decls); s >= 0; s = LHTableItemNext(catalog->decls, s))
+        if (RPartInst* d = EPartInstAt(catalog->decls, s); d && d->kind == PART_DOCUMENT)
+            return Child(d, PART_SCENE);
+    return nullptr;
+}
+
+SummaryID DefIDOf(RFile* file, RPartInst* inst)
+{
+    RFile* defFile = nullptr;
+    void* def = nullptr;
+    ResultCode rc = RDefFromInst(file, inst, &defFile, &def);
+    EXPECT_TRUE(rc == RC_OK || rc == RC_FOUND_BY_ID);
+    return def ? static_cast<RPartDef*>(def)->summary->id : SummaryID{};
+}
+
+} // namespace
+
+TEST_F(Editing, ADeletedCatalogMaterialIsSettledInTheProjectThatUsedItAndGoneAfterReopening)
+{
+    scratch.MakeFolder("Program\\catalog");
+    const std::string path = PathOf("catalog\\Furniture.kvc");
+    ASSERT_TRUE(CopyFileA((BinDir() + "Catalog\\Furniture.kvc").c_str(), path.c_str(), FALSE));
+    ASSERT_EQ(Open(path), RC_OK);
+    RFile* catalog = FileNamed("Furniture.kvc");
+    RPartInst* oak = Child(ItemsOf(catalog), PART_MATERIAL);
+    ASSERT_NE(oak, nullptr);
+    const SummaryID oakID = DefIDOf(catalog, oak);
+    LList* add = nullptr;
+    LList* apply = nullptr;
+    ASSERT_EQ(EAddListNew(&add), RC_OK);
+    ASSERT_EQ(EAddListAppend(add, oak, nullptr), RC_OK);
+    ASSERT_EQ(EApplyListNew(&apply), RC_OK);
+    RPartInst* chair = Child(ref.scene, PART_3D, 0);
+    ASSERT_EQ(EApplyListAppend(apply, chair), RC_OK);
+    EdInsertContext context{ref.scene, add, apply};
+    ASSERT_EQ(EdAddListInsert(&context, nullptr, nullptr), RC_OK);
+    EAddListDel(add);
+    EApplyListDel(apply);
+    RPartInst* used = Child(chair, PART_MATERIAL);
+    ASSERT_NE(used, nullptr);
+    const float oakColour = Props<EPropMaterial>(used)->color[0];
+    // Saved as it is now, so that only the deletion marks it again.
+    UStr name = Str(PathOf("editing.kvp").c_str());
+    ASSERT_EQ(RBSave(file, name, nullptr, FILEKIND_PROJECT), RC_OK);
+    UStrDel(name);
+    file->modified = FILEMARK_CLEAN;
+    gFakeShell.reports.clear();
+
+    ASSERT_EQ(ESObjDelete(oak, IndexOf(catalog), nullptr), RC_OK);
+    // Both twins of the use are gone, the project is modified, the user told, the chair rebuilt
+    // without the material.
+    EXPECT_EQ(used->state, PARTSTATE_GONE);
+    EXPECT_EQ(used->twin->state, PARTSTATE_GONE);
+    EXPECT_EQ(file->modified, FILEMARK_MODIFIED);
+    EXPECT_EQ(gFakeShell.reports.size(), 1u);
+    EXPECT_NE(Props<EPropPart>(chair)->material.color[0], oakColour);
+    EXPECT_NE(static_cast<RPart3dRender*>(chair->render)->clump, nullptr);
+
+    // The catalog kept on disk lacks the item; the project, saved as the program saves it,
+    // reopens without its use.
+    ASSERT_EQ(EFileSave(file, nullptr, nullptr, file->prop.kind), RC_OK);
+    CloseAll();
+    ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
+    ASSERT_EQ(Open(PathOf("editing.kvp")), RC_OK);
+    Resolve();
+    ASSERT_EQ(Open(path), RC_OK);
+    catalog = FileNamed("Furniture.kvc");
+    for (int n = 0; Child(ItemsOf(catalog), PART_MATERIAL, n); ++n) {
+        const SummaryID id = DefIDOf(catalog, Child(ItemsOf(catalog), PART_MATERIAL, n));
+        EXPECT_NE(memcmp(&id, &oakID, sizeof id), 0) << n;
+    }
+    EXPECT_EQ(Count(Child(ref.scene, PART_3D, 0), PART_MATERIAL), 0);
+    EXPECT_EQ(file->modified, FILEMARK_CLEAN);
+}
