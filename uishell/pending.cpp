@@ -2,18 +2,6 @@
 // nothing and answers failure; the issue that builds the behaviour removes it from here.
 #include "shell.h"
 
-// The scroll bars and distance slider of parallel views, which the engine's event dispatch
-// calls.
-extern "C" ResultCode SViewScrollBarReset(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewDistAdjustReset(HWND)
-{
-    return RC_FAIL;
-}
-
 // Object viewers: none can exist yet.
 extern "C" HTable* SObjViewTableGet(void)
 {
@@ -25,19 +13,8 @@ extern "C" ResultCode SObjViewTableCloseViews(HTable*, RFile*)
     return RC_FAIL;
 }
 
-// ---- What start-up and shutdown call of the view windows' mouse handling, the camera paths
-// and the object viewers (replaced when those are built). The two classes registered at start
-// behave as plain windows; no camera-path list or viewer table can exist to free. --------
-
-LRESULT CALLBACK SHoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK SViewportWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+// ---- What start-up and shutdown call of the camera paths and the object viewers (replaced
+// when those are built). No camera-path list or viewer table can exist to free. ------------
 
 ResultCode SViewPathListInit(void)
 {
@@ -65,21 +42,6 @@ ResultCode SViewPathListMenuFill(HMENU)
 // ---- View windows, mouse, keys, combos, drag and drop, scroll bars, menu commands, camera
 // paths and object viewers (replaced when the shell's view windows and commands are built).
 // Commands a user gives answer RC_NOT_IMPLEMENTED. ----------------------------------------
-
-extern "C" ResultCode SFrameDropFiles(HWND, HDROP)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMenuLoopEnter(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SMenuLoopExit(void)
-{
-    return RC_FAIL;
-}
 
 extern "C" ResultCode SMenuEditUndo(HWND, int32_t, HWND, int32_t)
 {
@@ -212,156 +174,6 @@ extern "C" ResultCode SViewPathListTimerMsg(void*)
     return RC_FAIL;
 }
 
-extern "C" ResultCode SViewTimerMsg(LPARAM)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SMouseEditModeFlagSet(HWND, uint32_t, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" uint32_t SMouseEditModeFlagGet(void)
-{
-    return 0;
-}
-
-extern "C" ResultCode SKeyProcess(HWND, int32_t, int32_t, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SToolBarZoomComboReset(int32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SToolBarViewComboReset(int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SToolTipZoomComboGet(HWND, char*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewActivate(HWND, int32_t, HWND, HWND, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewClose(HWND)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewSize(HWND, int32_t, int32_t, int32_t)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewPosChanging(HWND, WINDOWPOS*)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewRedraw(HWND)
-{
-    return RC_FAIL;
-}
-
-extern "C" ResultCode SViewKey(HWND, int32_t, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewScroll(HWND, HWND, int32_t, int32_t, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewRotate(HWND, float)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewZoom(HWND, HWND)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewZoomUpDown(HWND, HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewViewChange(HWND, HWND)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" int32_t SViewGridStateGet(HWND)
-{
-    return 0;
-}
-
-extern "C" ResultCode SMouse1Down(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse1Double(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse1Up(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse2Down(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse2Double(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse2Up(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse3Down(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse3Double(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouse3Up(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouseMove(HWND, int32_t, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SMouseTimer(HWND, UINT_PTR)
-{
-    return RC_FAIL;
-}
-
 extern "C" ResultCode SObjViewCreate(HWND)
 {
     return RC_FAIL;
@@ -429,45 +241,12 @@ extern "C" ResultCode SObjDelete(RPartInst*, int32_t)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" HWND SViewWindowFromPoint(int32_t, int32_t)
-{
-    return nullptr;
-}
-
-extern "C" ResultCode SViewDragEnter(HWND, int32_t, int32_t, RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewDrag(HWND, int32_t, int32_t, RPartInst*, int32_t, uint32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewDragExit(HWND, int32_t, int32_t, RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode SViewDrop(HWND, int32_t, int32_t, RPartInst*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" HBITMAP SDragViewNew(RPartInst*, int32_t, int32_t, int32_t)
-{
-    return reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
-}
-
 // ---- End of the world window's block -------------------------------------------------------
 
-// The toolbar's zoom box after a view record changed.
-extern "C" ResultCode SEToolBarZoomComboReset(int32_t, int32_t)
-{
-    return RC_FAIL;
-}
 
-extern "C" ResultCode SEToolBarZoomComboSelect(float, int32_t)
+// The Camera Control dialog, which a view's activation tells its state: no dialog can be
+// open yet.
+ResultCode SCameraStateLoadPost(HWND)
 {
-    return RC_FAIL;
+    return RC_OK;
 }

@@ -1,5 +1,5 @@
-// The system calls whose outcome depends on the machine (the programs that open web pages, the
-// display's colour depth), each in one place.
+// The system calls whose outcome depends on the machine or the user (the programs that open web
+// pages, the display's colour depth, the keys held and the cursor), each in one place.
 #include "shell.h"
 
 #include <shellapi.h>
@@ -17,4 +17,14 @@ extern "C" int32_t DisplayBitsPerPixel(HWND window)
     int bits = GetDeviceCaps(dc, BITSPIXEL);
     ReleaseDC(window, dc);
     return bits;
+}
+
+extern "C" int32_t AsyncKeyDown(int32_t key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) ? 1 : 0;
+}
+
+extern "C" BOOL CursorPosGet(POINT* point)
+{
+    return GetCursorPos(point);
 }
