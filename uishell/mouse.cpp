@@ -407,7 +407,7 @@ extern "C" ResultCode SMouseTimer(HWND window, UINT_PTR id)
     if (gMouse.tip && IsWindow(gMouse.tip))
         DestroyWindow(gMouse.tip);
     gMouse.tip = CreateWindowExA(0, gShell.hoverClass, gMouse.tipText, WS_POPUP | WS_BORDER, 0, 0, 0, 0, window,
-                                 nullptr, ShellInstance(), nullptr);
+                                 nullptr, gShell.program, nullptr);
     if (gMouse.tip)
         SHoverWindowPlace(gMouse.tip, gMouse.tipText);
     return RC_OK;

@@ -217,7 +217,7 @@ ResultCode SDistTipShow(HWND window)
     if (gShell.distanceTip)
         return RC_FAIL;
     HWND tip = CreateWindowExA(0, gShell.hoverClass, "", WS_POPUP | WS_BORDER, 0, 0, 0, 0, window, nullptr,
-                               ShellInstance(), nullptr);
+                               gShell.program, nullptr);
     if (!tip)
         return RC_FAIL;
     POINT cursor = {};
