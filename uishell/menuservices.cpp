@@ -161,3 +161,9 @@ extern "C" ResultCode SEViewPopupDisplay(HWND window, int32_t x, int32_t y, int3
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, point.x, point.y, 0, gShell.frame, nullptr);
     return RC_OK;
 }
+
+// The world window's catalog item pictures come from the engine's preview builder.
+extern "C" HBITMAP SEPreviewNew(RPartInst* inst)
+{
+    return EPreviewNew(inst);
+}

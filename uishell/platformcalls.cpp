@@ -1,5 +1,5 @@
-// The system calls whose outcome depends on the machine (the programs that open web pages, the
-// display's colour depth, the clock), each in one place.
+// The system calls whose outcome depends on the machine or the user (the programs that open web
+// pages, the display's colour depth, the clock, the keys held and the cursor), each in one place.
 #include "shell.h"
 
 #include <shellapi.h>
@@ -22,4 +22,14 @@ extern "C" int32_t DisplayBitsPerPixel(HWND window)
 extern "C" DWORD ShellTickCount(void)
 {
     return GetTickCount();
+}
+
+extern "C" int32_t AsyncKeyDown(int32_t key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) ? 1 : 0;
+}
+
+extern "C" BOOL CursorPosGet(POINT* point)
+{
+    return GetCursorPos(point);
 }

@@ -237,3 +237,84 @@ int32_t DisplayBitsPerPixel(HWND window);
 // The system's tick count in milliseconds.
 DWORD ShellTickCount(void);
 }
+
+// ---- View windows, the mouse, keys, the toolbar's boxes and the view controls -------------
+
+// A zeroed event for one engine call with its view index, kind and time; null without memory.
+ESEvent* SEventNew(int32_t view, int32_t kind);
+// The event time: the system tick count in seconds.
+float SEventTime(void);
+
+// The async state and the cursor, read where the handlers need them; tests answer them.
+extern "C" {
+// Nonzero while the key or mouse button (virtual key) is down.
+int32_t AsyncKeyDown(int32_t key);
+// The cursor's screen position; false when it cannot be had.
+BOOL CursorPosGet(POINT* point);
+}
+
+// The active view window (none while no view is active).
+extern HWND gActiveView;
+
+// Circle path (viewhandlers.cpp).
+ResultCode SCirclePathStart(SView* view);
+ResultCode SCirclePathStop(SView* view);
+
+// Mouse state machine (mouse.cpp) and its supporting steps (mousesteps.cpp).
+enum { MOUSE_IDLE = 1, MOUSE_OBJECT = 2, MOUSE_BACKGROUND = 4, MOUSE_TIP = 8, MOUSE_TRACKING = 16 };
+enum { TIMER_HOVER = 100, TIMER_WALK = 101, TIMER_AUTOSCROLL = 102 };
+const int kEdgeMargin = 12;
+const int kTipTextSize = 260;
+struct MouseState {
+    int32_t state = MOUSE_IDLE;
+    bool menuLoop = false;
+    POINT last = {};
+    POINT previous = {};
+    POINT hoverRef = {};
+    POINT objectPress = {};
+    bool objectDragStarted = false;
+    bool dragBeginSent = false;
+    bool inside = false;
+    POINT backgroundPress = {};
+    bool backgroundDragStarted = false;
+    bool walkTimer = false;
+    bool autoScrollTimer = false;
+    HWND tip = nullptr;
+    char tipText[kTipTextSize] = "";
+    ESPickInfo pick = {-1, -1, nullptr, -1};
+    HWND window = nullptr;      // the view window of the gesture or hover
+    HWND catalogScroll = nullptr; // the view window where a catalog drag runs timer 102
+};
+extern MouseState gMouse;
+
+ResultCode SMousePanStep(HWND window, POINT previous, POINT current);
+void CALLBACK SMouseWalkProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+void CALLBACK SMouseAutoScrollProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+void SMouseHoverEnd(HWND window);
+void SMouseBackgroundRelease(HWND window);
+ResultCode SMouseDragCancel(HWND window);
+void SHoverWindowPlace(HWND tip, const char* text);
+int32_t SMouseStateGet(void);
+// A view window going away ends whatever gesture, hover or timer of the mouse it holds.
+void SMouseWindowGone(HWND window);
+// The navigation cursor for the direction from anchor to point (the first word is not read).
+ResultCode SNavCursorSet(int32_t unused, POINT anchor, POINT point);
+// Timers 101 and 102 of a view window, each with its running flag.
+void WalkTimerStop(HWND window);
+void AutoScrollTimerStop(HWND window);
+// True when the cursor lies in the viewport's client rectangle, shrunk by margin on each side;
+// the cursor in the viewport's client coordinates goes to point when given.
+bool CursorInViewport(HWND viewport, int margin, POINT* point);
+
+// The toolbar's boxes and keys (combos.cpp).
+float SZoomStepNext(float current, int32_t up, int32_t parallel);
+BOOL CALLBACK SViewInvalidateProc(HWND window, LPARAM parameter);
+BOOL CALLBACK SDocViewFindProc(HWND window, LPARAM parameter);
+
+// The distance tip of a parallel view's trackbar (viewcontrols.cpp).
+ResultCode SViewDistAdjust(HWND window, int32_t code, int32_t position);
+ResultCode SDistTipShow(HWND window);
+ResultCode SDistTipHide(void);
+
+// The Camera Control dialog is told a view's state by its window (built with that dialog).
+ResultCode SCameraStateLoadPost(HWND view);

@@ -48,13 +48,20 @@ extern "C" ResultCode SViewDestroy(HWND window)
     SView* view = SViewGet(window);
     if (!view)
         return RC_FAIL;
-    SetWindowLongPtrA(window, 0, 0);
     free(view->menuGroups);
     view->menuGroups = nullptr;
     if (view->path) {
         SViewPathStop(static_cast<EPath*>(view->path));
         view->path = nullptr;
     }
+    if (view->circling) {
+        SCirclePathStop(view);
+        view->circling = 0;
+    }
+    SMouseWindowGone(window);
+    if (gActiveView == window)
+        gActiveView = nullptr;
+    SetWindowLongPtrA(window, 0, 0);
     if (view->menu) {
         // A destroyed menu must never stay the frame's menu bar.
         if (gShell.frame && GetMenu(gShell.frame) == view->menu && gShell.viewClient)

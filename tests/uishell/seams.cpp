@@ -341,3 +341,199 @@ SEAM_EXPORT ResultCode SeamPathMenuFill(HMENU menu)
 {
     return SViewPathListMenuFill(menu);
 }
+
+// ---- Views: the keys, the cursor, picks and the selection as a test scripts them, and the
+// events handed to the engine. ------------------------------------------------------------
+#include "viewseams.h"
+
+namespace {
+
+bool gKeysGiven = false;
+uint32_t gKeys = 0;
+bool gCursorGiven = false;
+POINT gCursor = {};
+bool gEnginePass = true;
+ResultCode gEngineResult = RC_OK;
+int32_t gFailAction = 0;
+bool gPickGiven = false;
+ESPickInfo gPick = {-1, -1, nullptr, -1};
+bool gSelected = false;
+std::vector<SeamEvent> gEvents;
+int gCycles = 0;
+int gCyclesElsewhere = 0;
+DWORD gCycleThread = 0;
+EdSelListEntry gSelEntry = {};
+std::string gHoverText;
+LList gSelList = {};
+
+SeamEvent EventRecord(const ESEvent* event, const ESPickInfo* pick)
+{
+    SeamEvent r = {};
+    r.kind = event->kind;
+    r.view = event->view;
+    r.x = event->x;
+    r.y = event->y;
+    r.action = event->action;
+    r.detail = event->detail;
+    r.flags = event->flags;
+    r.vkey = event->vkey;
+    r.keyData = event->keyData;
+    if (event->character)
+        lstrcpynA(r.character, event->character, sizeof r.character);
+    if (pick) {
+        r.pickGiven = 1;
+        r.pick = *pick;
+        if (pick->kind == 3 && pick->object)
+            r.anchor = *static_cast<const POINT*>(pick->object);
+        if (pick->kind == 4 && pick->object) {
+            const SScrollEventInfo* scroll = static_cast<const SScrollEventInfo*>(pick->object);
+            r.scrollControl = scroll->control;
+            r.scrollCode = scroll->code;
+            r.scrollPos = scroll->info ? scroll->info->nPos : 0;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+extern "C" int32_t __real_AsyncKeyDown(int32_t key);
+extern "C" BOOL __real_CursorPosGet(POINT* point);
+extern "C" ResultCode __real_ESMouse(ESEvent* event, ESPickInfo* pick);
+extern "C" ResultCode __real_ESKey(ESEvent* event);
+extern "C" ResultCode __real_ESPickScene(ESEvent* event, ESPickInfo* pick);
+extern "C" EdSelListEntry* __real_EdSelListItem(RPartInst* inst);
+extern "C" LList* __real_EdSelListGet(void);
+extern "C" ResultCode __real_ESSceneCycle(int32_t view, int32_t unused);
+
+SEAM_EXPORT void SeamKeysSet(int given, uint32_t keys)
+{
+    gKeysGiven = given != 0;
+    gKeys = keys;
+}
+SEAM_EXPORT void SeamCursorSet(int given, int32_t x, int32_t y)
+{
+    gCursorGiven = given != 0;
+    gCursor = {x, y};
+}
+SEAM_EXPORT void SeamEngineSet(int pass, ResultCode result, int32_t failAction)
+{
+    gEnginePass = pass != 0;
+    gEngineResult = result;
+    gFailAction = failAction;
+}
+SEAM_EXPORT void SeamPickSet(int given, const ESPickInfo* pick, int selected)
+{
+    gPickGiven = given != 0;
+    gPick = pick ? *pick : ESPickInfo{-1, -1, nullptr, -1};
+    gSelected = selected != 0;
+}
+// The text the engine gives for a hover tip; empty: the engine's own.
+SEAM_EXPORT void SeamHoverTextSet(const char* text)
+{
+    gHoverText = text ? text : "";
+}
+SEAM_EXPORT int SeamEventsTake(SeamEvent* out, int max)
+{
+    int n = 0;
+    for (const SeamEvent& e : gEvents)
+        if (n < max)
+            out[n++] = e;
+    gEvents.clear();
+    return n;
+}
+SEAM_EXPORT int SeamCyclesTake(uint32_t thread, int* otherThread)
+{
+    int n = gCycles;
+    *otherThread = gCyclesElsewhere || (n && gCycleThread != thread);
+    gCycles = gCyclesElsewhere = 0;
+    return n;
+}
+
+extern "C" int32_t __wrap_AsyncKeyDown(int32_t key)
+{
+    if (!gKeysGiven)
+        return __real_AsyncKeyDown(key);
+    switch (key) {
+    case VK_SHIFT: return (gKeys & SEAM_SHIFT) != 0;
+    case VK_CONTROL: return (gKeys & SEAM_CTRL) != 0;
+    case VK_LBUTTON: return (gKeys & SEAM_LBUTTON) != 0;
+    case VK_RBUTTON: return (gKeys & SEAM_RBUTTON) != 0;
+    }
+    return 0;
+}
+
+extern "C" BOOL __wrap_CursorPosGet(POINT* point)
+{
+    if (!gCursorGiven)
+        return __real_CursorPosGet(point);
+    *point = gCursor;
+    return TRUE;
+}
+
+extern "C" ResultCode __wrap_ESMouse(ESEvent* event, ESPickInfo* pick)
+{
+    gEvents.push_back(EventRecord(event, pick));
+    if (gFailAction && event->action == gFailAction)
+        return RC_FAIL;
+    if (event->action == 64 && !gHoverText.empty() && pick && pick->object) {
+        lstrcpynA(static_cast<char*>(pick->object), gHoverText.c_str(), 260);
+        return RC_OK;
+    }
+    return gEnginePass ? __real_ESMouse(event, pick) : gEngineResult;
+}
+
+extern "C" ResultCode __wrap_ESKey(ESEvent* event)
+{
+    gEvents.push_back(EventRecord(event, nullptr));
+    if (gFailAction && event->action == gFailAction)
+        return RC_FAIL;
+    return gEnginePass ? __real_ESKey(event) : gEngineResult;
+}
+
+extern "C" ResultCode __wrap_ESPickScene(ESEvent* event, ESPickInfo* pick)
+{
+    if (!gPickGiven)
+        return __real_ESPickScene(event, pick);
+    *pick = gPick;
+    return RC_OK;
+}
+
+extern "C" EdSelListEntry* __wrap_EdSelListItem(RPartInst* inst)
+{
+    if (!gPickGiven)
+        return __real_EdSelListItem(inst);
+    gSelEntry.inst = inst;
+    return gSelected && inst ? &gSelEntry : nullptr;
+}
+
+extern "C" LList* __wrap_EdSelListGet(void)
+{
+    if (!gPickGiven)
+        return __real_EdSelListGet();
+    return gSelected ? &gSelList : nullptr;
+}
+
+extern "C" ResultCode __wrap_ESSceneCycle(int32_t view, int32_t unused)
+{
+    if (gCycles && GetCurrentThreadId() != gCycleThread)
+        gCyclesElsewhere = 1;
+    gCycleThread = GetCurrentThreadId();
+    ++gCycles;
+    return __real_ESSceneCycle(view, unused);
+}
+
+// The circle path of a view, as its menu command starts (1) and stops (0) it.
+ResultCode SCirclePathStart(SView* view);
+ResultCode SCirclePathStop(SView* view);
+SEAM_EXPORT ResultCode SeamCirclePath(SView* view, int start)
+{
+    return start ? SCirclePathStart(view) : SCirclePathStop(view);
+}
+
+// The next zoom or lens step of the zoom buttons.
+float SZoomStepNext(float current, int32_t up, int32_t parallel);
+SEAM_EXPORT float SeamZoomStepNext(float current, int32_t up, int32_t parallel)
+{
+    return SZoomStepNext(current, up, parallel);
+}
