@@ -901,9 +901,6 @@ int32_t         EdSelListIsPartType(PartKind kind); /* 1: every selected item is
 /* What lies under the event's mouse position: kind 5 a handle of a selected item, 2 a light
    or 3D part, -1 nothing; the open-file word names the view's file. */
 ResultCode ESPickScene(ESEvent* event, ESPickInfo* pick);
-/* A catalog part instance rendered into a new bitmap of that size for dragging; (HBITMAP)-2
-   for anything else or on failure. */
-HBITMAP    ESDragViewNew(RPartInst* inst, int32_t width, int32_t height, int32_t background);
 /* ---- Catalog item previews and object viewers ----------------------------------------------
    A private scene showing one catalog item (a 3D part copied to the origin, or the sample cube
    wearing a material or picture) with the lights inside it, and its camera. */

@@ -138,9 +138,3 @@ extern "C" ResultCode EdCatalogShow(HWND, RPartInst*, RFile*)
 {
     return RC_NOT_IMPLEMENTED;
 }
-
-// The drag image of a catalog item, which the world window asks for through the shell.
-extern "C" HBITMAP ESDragViewNew(RPartInst*, int32_t, int32_t, int32_t)
-{
-    return reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
-}

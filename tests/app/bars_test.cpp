@@ -113,7 +113,7 @@ TEST_F(Bars, ToolTipsOnlyWhileTheOptionsShowThem)
         {903, false, "Camera Control"},
         {4242, false, "Invalid Button Index"},
         {reinterpret_cast<UINT_PTR>(gApp.viewBox), true, "View"},
-        {reinterpret_cast<UINT_PTR>(GetWindow(gApp.zoomBox, GW_CHILD)), true, ""},   // the shell writes it
+        {reinterpret_cast<UINT_PTR>(GetWindow(gApp.zoomBox, GW_CHILD)), true, "Lens"},   // the shell writes it
         {reinterpret_cast<UINT_PTR>(frame), true, "Unknown"},
     };
     for (const Case& c : cases)

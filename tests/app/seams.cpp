@@ -224,7 +224,7 @@ void Reset()
     // boxes would wait for an answer.
     for (const char* command : {"SMenuFileNew", "SMenuFileOpen", "SMenuFileOpenCatalog", "SMenuFileClose",
                                 "SMenuFileSave", "SMenuFileSaveAs", "SMenuFileProperties", "SMenuFileImportImage",
-                                "SMenuFilePrintSetup", "SMenuFilePrint", "SMenuToolsOptions"})
+                                "SMenuFilePrintSetup", "SMenuFilePrint", "SMenuToolsOptions", "SFrameDropFiles"})
         Answer(command, 0);
 }
 
