@@ -1,12 +1,14 @@
 # An Xvfb of its own and a fresh Wine prefix with the X11 driver, ready for a program's first
 # window: what the end-to-end test, scripts/screenshot and scripts/bench-program share.
-# Sourced; needs $root and $build. After session_begin PREFIX: DISPLAY, DOMVRA_WINEPREFIX,
+# Sourced; needs $root and $build (resolved, under which the session keeps its display's
+# cookie and logs). After session_begin PREFIX: DISPLAY, XAUTHORITY, DOMVRA_WINEPREFIX,
 # DOMVRA_DISPLAY=1 and $session_driver (the driver as Wine names it) are set; session_end
 # ends the prefix's Wine server and the Xvfb, by their process ids, and is safe to call twice.
 # session_wine ARGS... runs the driver (or any program) on the session's prefix, bounded.
 
 session_xvfb_pid=""
 session_prefix=""
+session_dir=""
 
 session_wineserver() {
   if [ -x /usr/lib/wine/wineserver64 ]; then echo /usr/lib/wine/wineserver64; else echo wineserver; fi
@@ -36,6 +38,10 @@ session_end() {
     wait "$session_xvfb_pid" 2>/dev/null || true
     session_xvfb_pid=""
   fi
+  if [ -n "$session_dir" ]; then
+    rm -rf "$session_dir"
+    session_dir=""
+  fi
 }
 
 # Runs a Windows program on the session's prefix within SECONDS; its output into the caller's
@@ -47,6 +53,21 @@ session_wine() {
   timeout -k 10 "$limit" "$root/scripts/wine-run" "$@"
 }
 
+# Why the session could not start: the message, the display's state and the logs.
+session_failed() {
+  echo "session: $1" >&2
+  if [ -n "$session_xvfb_pid" ] && ! kill -0 "$session_xvfb_pid" 2>/dev/null; then
+    echo "session: the Xvfb of display ${DISPLAY:-?} (process $session_xvfb_pid) has ended" >&2
+  fi
+  local f
+  for f in "$session_dir/xvfb.log" "$session_dir/probe.log"; do
+    if [ -s "$f" ]; then
+      echo "--- ${f##*/}" >&2
+      tail -n 20 "$f" >&2
+    fi
+  done
+}
+
 session_begin() {
   local prefix=$1
   session_prefix=$(realpath -m "$prefix")
@@ -55,44 +76,68 @@ session_begin() {
   # Keep Wine from offering extra runtimes.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   rm -rf "$session_prefix"
+  session_dir=$(mktemp -d "$build/.session.XXXXXX")
 
-  # A free display: Xvfb picks it and writes its number.
-  local number_file
-  number_file=$(mktemp "$build/.xvfb-display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  # A display of our own, whatever the caller's DISPLAY: Xvfb picks a free number (it has no
+  # lock file for it; its listening socket is what holds the number) and writes it with a
+  # newline once it accepts clients. Only holders of the session's cookie may connect.
+  local auth="$session_dir/Xauthority" cookie
+  cookie=$(mcookie)
+  # The server takes every cookie of its file, whatever display it is written for.
+  : >"$auth"
+  xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  : >"$session_dir/display"
+  Xvfb -displayfd 3 -auth "$auth" -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 </dev/null &
   session_xvfb_pid=$!
   local n="" i
-  for i in $(seq 1 100); do
-    n=$(head -n1 "$number_file" 2>/dev/null || true)
-    [ -n "$n" ] && break
-    if ! kill -0 "$session_xvfb_pid" 2>/dev/null; then break; fi
+  for i in $(seq 1 300); do
+    if IFS= read -r n <"$session_dir/display" && [[ $n =~ ^[0-9]+$ ]]; then break; fi
+    n=""
+    kill -0 "$session_xvfb_pid" 2>/dev/null || break
     sleep 0.1
   done
-  rm -f "$number_file"
   if [ -z "$n" ]; then
-    echo "session: Xvfb did not start" >&2
+    session_failed "Xvfb did not start"
     return 1
   fi
+  xauth -q -f "$auth" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
   export DISPLAY=":$n"
+  export XAUTHORITY="$auth"
+  # An X client must get through before Wine is given the display.
+  if ! timeout 20 xwd -root -silent -display "$DISPLAY" >/dev/null 2>>"$session_dir/xvfb.log"; then
+    session_failed "display $DISPLAY does not answer"
+    return 1
+  fi
 
   session_driver="$build/tests/e2edriver.exe"
-  # scripts/wine-run makes the prefix (its first boot builds the font cache) and switches it
-  # to the X11 driver; right after the boot a program's first top-level window may fail to
-  # be made, so a probe makes one, again until it succeeds.
-  local ok=0
-  for i in 1 2 3 4 5; do
-    if session_wine 180 "$session_driver" probe >"$build/.session-probe.log" 2>&1; then
-      ok=1
-      break
-    fi
-    WINEPREFIX="$session_prefix" timeout 60 "$(session_wineserver)" -w >/dev/null 2>&1 || true
-    sleep 1
-  done
-  rm -f "$build/.session-probe.log"
-  if [ "$ok" != 1 ]; then
-    echo "session: no top-level window could be made on $DISPLAY" >&2
+  if [ ! -f "$session_driver" ]; then
+    session_failed "$session_driver is not built"
     return 1
   fi
+  # The first run boots the fresh prefix through scripts/wine-run (slow: the font cache, and
+  # much slower on a busy machine) and switches it to the X11 driver; it is bounded on its
+  # own, since a boot cut short starts again from nothing. Right after the boot a program's
+  # first top-level window may fail to be made, so a probe makes one, again until it succeeds.
+  local ok=0 log="$session_dir/probe.log"
+  if session_wine 600 "$session_driver" probe >"$log" 2>&1; then
+    ok=1
+  elif [ "$(cat "$session_prefix/.domvra-ready" 2>/dev/null)" != 2 ] \
+      || [ "$(cat "$session_prefix/.domvra-graphics" 2>/dev/null)" != x11 ]; then
+    session_failed "the Wine prefix $session_prefix was not made within 600 s"
+    return 1
+  fi
+  for i in 1 2 3 4 5; do
+    [ "$ok" = 1 ] && break
+    WINEPREFIX="$session_prefix" timeout 60 "$(session_wineserver)" -w >/dev/null 2>&1 || true
+    sleep 1
+    if session_wine 120 "$session_driver" probe >"$log" 2>&1; then ok=1; fi
+  done
+  if [ "$ok" != 1 ]; then
+    session_failed "no top-level window could be made on $DISPLAY"
+    return 1
+  fi
+  rm -f "$log"
   return 0
 }
 
