@@ -76,6 +76,8 @@ session_begin() {
   # Keep Wine from offering extra runtimes.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   rm -rf "$session_prefix"
+  # Wine makes the prefix's own folder, not the folders above it.
+  mkdir -p "$(dirname "$session_prefix")"
   session_dir=$(mktemp -d "$build/.session.XXXXXX")
 
   # A display of our own, whatever the caller's DISPLAY: Xvfb picks a free number (it has no
@@ -124,7 +126,7 @@ session_begin() {
     ok=1
   elif [ "$(cat "$session_prefix/.domvra-ready" 2>/dev/null)" != 2 ] \
       || [ "$(cat "$session_prefix/.domvra-graphics" 2>/dev/null)" != x11 ]; then
-    session_failed "the Wine prefix $session_prefix was not made within 600 s"
+    session_failed "the Wine prefix $session_prefix could not be made (its first boot may take 600 s)"
     return 1
   fi
   for i in 1 2 3 4 5; do
