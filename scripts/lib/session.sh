@@ -27,11 +27,17 @@ session_end() {
   if [ -n "$session_prefix" ]; then
     WINEPREFIX="$session_prefix" timeout 30 "$(session_wineserver)" -k >/dev/null 2>&1 || true
     # The server ends its programs; wait, bounded, until none is left.
-    local i
+    local i left
     for i in $(seq 1 100); do
       [ -z "$(session_processes)" ] && break
       sleep 0.1
     done
+    # Whatever of the prefix outlived its server is ended by its process id.
+    left=$(session_processes)
+    if [ -n "$left" ]; then
+      echo "session: ending what was left of $session_prefix:" $left >&2
+      kill -KILL $left 2>/dev/null || true
+    fi
   fi
   if [ -n "$session_xvfb_pid" ]; then
     kill "$session_xvfb_pid" 2>/dev/null || true
@@ -119,21 +125,25 @@ session_begin() {
   fi
   # The first run boots the fresh prefix through scripts/wine-run (slow: the font cache, and
   # much slower on a busy machine) and switches it to the X11 driver; it is bounded on its
-  # own, since a boot cut short starts again from nothing. Right after the boot a program's
-  # first top-level window may fail to be made, so a probe makes one, again until it succeeds.
-  local ok=0 log="$session_dir/probe.log"
-  if session_wine 600 "$session_driver" probe >"$log" 2>&1; then
-    ok=1
-  elif [ "$(cat "$session_prefix/.domvra-ready" 2>/dev/null)" != 2 ] \
+  # own, since a boot cut short starts again from nothing. It also tells Wine that no window
+  # manager runs: otherwise every hidden top-level window waits 2 s for one to answer.
+  local log="$session_dir/probe.log"
+  if ! session_wine 600 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >"$log" 2>&1 \
+      || [ "$(cat "$session_prefix/.domvra-ready" 2>/dev/null)" != 2 ] \
       || [ "$(cat "$session_prefix/.domvra-graphics" 2>/dev/null)" != x11 ]; then
     session_failed "the Wine prefix $session_prefix could not be made (its first boot may take 600 s)"
     return 1
   fi
-  for i in 1 2 3 4 5; do
-    [ "$ok" = 1 ] && break
+  # Right after the boot a program's first top-level window may fail to be made, so a probe
+  # makes one, again until it succeeds.
+  local ok=0
+  for i in 1 2 3 4 5 6; do
+    if session_wine 120 "$session_driver" probe >"$log" 2>&1; then
+      ok=1
+      break
+    fi
     WINEPREFIX="$session_prefix" timeout 60 "$(session_wineserver)" -w >/dev/null 2>&1 || true
     sleep 1
-    if session_wine 120 "$session_driver" probe >"$log" 2>&1; then ok=1; fi
   done
   if [ "$ok" != 1 ]; then
     session_failed "no top-level window could be made on $DISPLAY"
