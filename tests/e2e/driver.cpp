@@ -17,6 +17,7 @@
 #include <string.h>
 #include <algorithm>
 #include <string>
+#include "kvtypes.h"
 #include "session.h"
 
 namespace {
@@ -76,6 +77,35 @@ std::vector<HWND> Views(HWND frame)
 RECT Viewport(HWND view)
 {
     return ClientScreenRect(view);
+}
+
+// The window's thread has handled what came before (bounded).
+bool Answers(HWND w, DWORD ms)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, ms, &result) != 0;
+}
+
+// Waits until the screen rectangle has kept its pixels for quiet ms and the window's thread
+// answers. Answers the moment of the rectangle's last change since `since` (when it looked
+// like `before`), or -1 when it did not settle within ms.
+int64_t SettledAt(HWND w, const RECT& screen, Picture before, int64_t since, DWORD quiet, DWORD ms)
+{
+    int64_t last = since;
+    DWORD begin = GetTickCount();
+    while (GetTickCount() - begin < ms) {
+        Picture now = Capture(screen);
+        int64_t at = EpochMs();
+        if (DifferentPixels(before, now, 0) > 0) {
+            before = std::move(now);
+            last = at;
+        } else if (at - last >= quiet && Answers(w, ms)) {
+            if (DifferentPixels(before, Capture(screen), 0) == 0)
+                return last;
+        }
+        Sleep(25);
+    }
+    return -1;
 }
 
 // ---- The world window ----------------------------------------------------------------------
@@ -145,7 +175,11 @@ int64_t CatalogSceneShow(Program& program, HWND frame)
     Idle(program.pi.hProcess, 20000);
     if (!WaitFor([&] { return DifferentPixels(before, Capture(ClientScreenRect(page)), 0) > 0; }, 10000))
         Fail("the tab page shows nothing after the scene was clicked");
-    return EpochMs() - start;
+    // Previews may come one after the other: the page is done when it stops changing.
+    int64_t done = SettledAt(frame, ClientScreenRect(page), before, start, 300, 20000);
+    if (done < 0)
+        Fail("the tab page keeps changing");
+    return done - start;
 }
 
 // The program as the scenario holds it.
@@ -489,15 +523,22 @@ std::vector<HWND> ViewsPainted(HANDLE process, HWND frame, size_t at_least, DWOR
     return views;
 }
 
+// The splash gone (its timer ends it after 5 s) and the frame's thread past hiding it.
+void SplashGone(Program& program, HWND frame)
+{
+    WaitFor([&] { return TopWindows(program.pi.dwProcessId).size() == 1; }, 8000);
+    Answers(frame, 20000);
+}
+
 int Shot(const std::string& bin, const std::string& bmp, const std::string& file)
 {
     try {
         Program program;
         HWND frame = StartIdle(program, bin, file.empty() ? "" : "\"" + file + "\"");
         ViewsPainted(program.pi.hProcess, frame, 1, 60000);
-        // The splash goes after 5 s.
-        WaitFor([&] { return TopWindows(program.pi.dwProcessId).size() == 1; }, 8000);
-        Sleep(300);
+        SplashGone(program, frame);
+        if (SettledAt(frame, ScreenRect(frame), Capture(ScreenRect(frame)), EpochMs(), 500, 30000) < 0)
+            Fail("the program's windows keep changing");
         if (!PictureSave(CaptureScreen(), bmp))
             Fail("cannot write %s", bmp.c_str());
         CloseProgram(program, frame);
@@ -509,12 +550,22 @@ int Shot(const std::string& bin, const std::string& bmp, const std::string& file
     return 0;
 }
 
+// From creating the program's process to its frame idle after the first paint: "time start",
+// and that moment as "idle-at".
 int StartTime(const std::string& bin)
 {
     try {
         Program program;
-        HWND frame = StartIdle(program, bin, "");
-        Log("idle-at %lld", static_cast<long long>(EpochMs()));
+        int64_t start = EpochMs();
+        if (!program.Start(bin + "\\Domvra3D.exe", "", bin))
+            Fail("cannot start the program (error %lu)", GetLastError());
+        HWND frame = nullptr;
+        if (!WaitFor([&] { return (frame = TopFind(kFrameClass)) != nullptr; }, 60000))
+            Fail("no frame");
+        WaitForInputIdle(program.pi.hProcess, 60000);
+        int64_t idle = EpochMs();
+        Log("time start %lld", static_cast<long long>(idle - start));
+        Log("idle-at %lld", static_cast<long long>(idle));
         CloseProgram(program, frame);
     } catch (const StepFailure& e) {
         Log("start failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
@@ -523,18 +574,29 @@ int StartTime(const std::string& bin)
     return 0;
 }
 
+// From handing the file to the running program (the message a second start sends) to its
+// views painted and the frame settled.
 int OpenTime(const std::string& bin, const std::string& file)
 {
     try {
         Program program;
         HWND frame = StartIdle(program, bin, "");
-        // A file named to a running program is opened by it: the second start hands it over.
+        SplashGone(program, frame);
+        std::string line = "\"" + file + "\"";
+        COPYDATASTRUCT data = {};
+        data.dwData = SWM_COMMANDLINE;
+        data.cbData = static_cast<DWORD>(line.size() + 1);
+        data.lpData = line.data();
+        Picture before = Capture(ScreenRect(frame));
         int64_t start = EpochMs();
-        Program second;
-        if (!second.Start(bin + "\\Domvra3D.exe", "\"" + file + "\"", bin) || second.Wait(20000) != 0)
-            Fail("the second start did not hand the file over");
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 60000, &result))
+            Fail("the frame did not take the file");
         ViewsPainted(program.pi.hProcess, frame, 1, 60000);
-        Log("time open %lld", static_cast<long long>(EpochMs() - start));
+        int64_t done = SettledAt(frame, ScreenRect(frame), before, start, 300, 60000);
+        if (done < 0)
+            Fail("the views keep changing");
+        Log("time open %lld", static_cast<long long>(done - start));
         CloseProgram(program, frame);
     } catch (const StepFailure& e) {
         Log("open failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
@@ -548,8 +610,8 @@ int TabTime(const std::string& bin)
     try {
         Program program;
         HWND frame = StartIdle(program, bin, "");
-        // The splash is gone after 5 s, and the world window shows the catalog.
-        WaitFor([&] { return TopWindows(program.pi.dwProcessId).size() == 1; }, 8000);
+        // The world window shows the catalog, a start-up file.
+        SplashGone(program, frame);
         Log("time tab %lld", static_cast<long long>(CatalogSceneShow(program, frame)));
         CloseProgram(program, frame);
     } catch (const StepFailure& e) {
