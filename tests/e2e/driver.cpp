@@ -582,7 +582,8 @@ int OpenTime(const std::string& bin, const std::string& file)
         Program program;
         HWND frame = StartIdle(program, bin, "");
         SplashGone(program, frame);
-        std::string line = "\"" + file + "\"";
+        // A whole command line, the program's name first, as a second start sends it.
+        std::string line = "\"" + bin + "\\Domvra3D.exe\" \"" + file + "\"";
         COPYDATASTRUCT data = {};
         data.dwData = SWM_COMMANDLINE;
         data.cbData = static_cast<DWORD>(line.size() + 1);
@@ -592,10 +593,15 @@ int OpenTime(const std::string& bin, const std::string& file)
         DWORD_PTR result = 0;
         if (!SendMessageTimeoutA(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 60000, &result))
             Fail("the frame did not take the file");
-        ViewsPainted(program.pi.hProcess, frame, 1, 60000);
+        // A view of an empty scene paints a single colour: its views are done when the
+        // frame stops changing.
+        if (!WaitFor([&] { return !Views(frame).empty(); }, 60000))
+            Fail("the file opened no view");
         int64_t done = SettledAt(frame, ScreenRect(frame), before, start, 300, 60000);
         if (done < 0)
             Fail("the views keep changing");
+        if (done == start)
+            Fail("the frame looks as it did before the file was handed over");
         Log("time open %lld", static_cast<long long>(done - start));
         CloseProgram(program, frame);
     } catch (const StepFailure& e) {
