@@ -22,7 +22,11 @@
 #include <new>
 #include "rasterize.h"
 #include "rcore.h"
+#include "vertices.h"
 #include "workers.h"
+
+#define RS_VERTS rsVertsSse
+#include "vertexblock.h"
 
 namespace {
 
@@ -69,14 +73,7 @@ struct NormalMatrix {
     }
 };
 
-// A vertex after pass 1.
-struct VData {
-    V3 q;            // camera space
-    uint32_t out;    // planes it lies outside of, one bit each
-    int32_t X, Y;    // fixed-point pixel position, when out is 0
-    float d, iz;     // depth key and 1/z, when out is 0
-    V3 n;            // unit normal in camera space, or zero
-};
+using VData = RVData;
 
 struct ClumpDraw {
     RClump* clump;
@@ -160,15 +157,6 @@ float PlaneDist(const Frame& f, int k, V3 q)
     default:
         return f.persp ? gh * q.z - q.y : gh - q.y;
     }
-}
-
-uint32_t Outside(const Frame& f, V3 q)
-{
-    uint32_t out = 0;
-    for (int k = 0; k < kPlanes; ++k)
-        if (!(PlaneDist(f, k, q) >= 0.0f))
-            out |= 1u << k;
-    return out;
 }
 
 // The point where the edge from the inside vertex p to the outside vertex o meets the plane.
@@ -442,24 +430,23 @@ void VertexJob(void*, int32_t index, int32_t)
     const ClumpDraw& cd = gClumps[r.clump];
     const RClump* c = cd.clump;
     const Frame& f = gFrame;
-    for (int32_t i = r.first; i < r.first + r.count; ++i) {
-        VData& v = gVerts[cd.first + i];
-        v.q = rcPoint(cd.mv, c->vertex(i));
-        v.out = Outside(f, v.q);
-        if (v.out == 0) {
-            float iz = f.persp ? 1.0f / v.q.z : 1.0f;
-            float x = v.q.x * iz * f.kx + f.cx;
-            float y = f.cy - v.q.y * iz * f.ky;
-            v.X = rsFixed(x);
-            v.Y = rsFixed(y);
-            v.d = f.persp ? iz : -v.q.z;
-            v.iz = iz;
-        }
-        V3 n = cd.nm.apply(V3{c->nrm[3 * i], c->nrm[3 * i + 1], c->nrm[3 * i + 2]});
-        if (!normalize(n))
-            n = v3(0, 0, 0);
-        v.n = n;
-    }
+    RVertFrame vf;
+    std::copy(&cd.mv.m[0][0], &cd.mv.m[0][0] + 16, &vf.mv[0][0]);
+    std::copy(&cd.nm.m[0][0], &cd.nm.m[0][0] + 9, &vf.nm[0][0]);
+    vf.persp = f.persp;
+    vf.gw = kGuard * f.ww;
+    vf.gh = kGuard * f.wh;
+    vf.kx = f.kx;
+    vf.ky = f.ky;
+    vf.cx = f.cx;
+    vf.cy = f.cy;
+    const float* pos = c->pos.data() + 3 * (size_t)r.first;
+    const float* nrm = c->nrm.data() + 3 * (size_t)r.first;
+    VData* out = gVerts.data() + cd.first + (size_t)r.first;
+    if (rsHaveAvx2())
+        rsVertsAvx2(vf, pos, nrm, r.count, out);
+    else
+        rsVertsSse(vf, pos, nrm, r.count, out);
 }
 
 // ---- Pass 2: polygons ---------------------------------------------------------------------
