@@ -110,11 +110,12 @@ struct RunOut {
 };
 
 // A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
-// they give an untextured polygon.
+// they give an untextured polygon; each side is lit when a polygon facing that way needs it.
 struct LitSlot {
     uint32_t stamp;
     int32_t clump, vertex;
     const RMat* mat;
+    uint32_t sides;   // the sides lit so far: 1 the normal's, 2 its reverse
     float D[2][3], S[2][3];
     float color[2][3];
 };
@@ -264,11 +265,12 @@ V3 ViewDir(const Frame& f, V3 p)
 }
 
 // Light factor D = A + d sum(f Lc) and gloss S = G sum((N.H)^(1 + 63 s) Lc) at p with the
-// unit normal n facing the viewer; with both, the same for -n as well (D[1], S[1]).
-void Lighting(const RMat& m, V3 p, V3 n, bool both, float D[2][3], float S[2][3])
+// unit normal n facing the viewer (sides bit 1: D[0], S[0]), and with -n (bit 2: D[1], S[1]).
+// Only the sides asked for are written.
+void Lighting(const RMat& m, V3 p, V3 n, uint32_t sides, float D[2][3], float S[2][3])
 {
     for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3 && (sides >> side & 1); ++k) {
             D[side][k] = m.ambient[k];
             S[side][k] = 0.0f;
         }
@@ -291,9 +293,9 @@ void Lighting(const RMat& m, V3 p, V3 n, bool both, float D[2][3], float S[2][3]
         fs[1] = -fs[0];   // exactly what -n gives
         V3 H{0, 0, 0};
         bool haveH = false;
-        for (int side = 0; side < (both ? 2 : 1); ++side) {
+        for (int side = 0; side < 2; ++side) {
             float f = fs[side];
-            if (!(f > 0.0f))
+            if (!(sides >> side & 1) || !(f > 0.0f))
                 continue;
             for (int k = 0; k < 3; ++k)
                 D[side][k] += m.diffuse * f * l.color[k];
@@ -469,20 +471,26 @@ bool ReachesSample(const RTarget& t, const VData* const* vd, int32_t sides)
     return sx0 <= sx1 && sy0 <= sy1;
 }
 
-// The lit vertex vi of the clump for material m, from this thread's cache.
-const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v)
+// The vertex vi of the clump lit for material m on the side given (1: the normal's reverse),
+// from this thread's cache.
+const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v,
+                         int side)
 {
     LitSlot& s = cache[(uint32_t)vi & (kLitSlots - 1)];
-    if (s.stamp == gStamp && s.clump == clump && s.vertex == vi && s.mat == &m)
+    if (!(s.stamp == gStamp && s.clump == clump && s.vertex == vi && s.mat == &m)) {
+        s.stamp = gStamp;
+        s.clump = clump;
+        s.vertex = vi;
+        s.mat = &m;
+        s.sides = 0;
+    }
+    uint32_t want = 1u << side;
+    if (s.sides & want)
         return s;
-    Lighting(m, v.q, v.n, true, s.D, s.S);
-    for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < 3; ++k)
-            s.color[side][k] = Clamp01(m.color[k] * s.D[side][k] + s.S[side][k]);
-    s.stamp = gStamp;
-    s.clump = clump;
-    s.vertex = vi;
-    s.mat = &m;
+    Lighting(m, v.q, v.n, want, s.D, s.S);
+    for (int k = 0; k < 3; ++k)
+        s.color[side][k] = Clamp01(m.color[k] * s.D[side][k] + s.S[side][k]);
+    s.sides |= want;
     return s;
 }
 
@@ -548,7 +556,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             S[0][k] = 0.0f;
         }
     } else if (!smooth) {
-        Lighting(m, cen, fn, false, D, S);
+        Lighting(m, cen, fn, 1, D, S);
     }
 
     CVert cv[4];
@@ -560,9 +568,9 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         if (smooth) {
             V3 n = vd[i]->n;
             if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
-                Lighting(m, cv[i].q, fn, false, D, S);
+                Lighting(m, cv[i].q, fn, 1, D, S);
             } else {
-                const LitSlot& s = LitVertex(cache, clumpIndex, vi, m, *vd[i]);
+                const LitSlot& s = LitVertex(cache, clumpIndex, vi, m, *vd[i], flip ? 1 : 0);
                 if (!textured) {
                     std::copy(s.color[flip ? 1 : 0], s.color[flip ? 1 : 0] + 3, cv[i].a);
                     std::fill(cv[i].a + 3, cv[i].a + 8, 0.0f);
@@ -789,10 +797,10 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         gLit.resize((size_t)threads);
     for (std::vector<LitSlot>& cache : gLit)
         if (cache.size() != kLitSlots)
-            cache.assign(kLitSlots, LitSlot{0, -1, -1, nullptr, {}, {}, {}});
+            cache.assign(kLitSlots, LitSlot{0, -1, -1, nullptr, 0, {}, {}, {}});
     if (++gStamp == 0) {   // the stamps came round: forget everything
         for (std::vector<LitSlot>& cache : gLit)
-            std::fill(cache.begin(), cache.end(), LitSlot{0, -1, -1, nullptr, {}, {}, {}});
+            std::fill(cache.begin(), cache.end(), LitSlot{0, -1, -1, nullptr, 0, {}, {}, {}});
         gStamp = 1;
     }
     // Tiles share the filling out among threads; one thread fills the whole area at once.
