@@ -132,29 +132,39 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
         pc[k] = RPlane{tri.c[k].base * 255.0f + 0.5f, tri.c[k].dx * 255.0f, tri.c[k].dy * 255.0f};
     const RPlane pr = pc[0], pg = pc[1], pb = pc[2];
     const RVi laneA[3] = {(int32_t)A[0] * iota, (int32_t)A[1] * iota, (int32_t)A[2] * iota};
+    // Per edge, B by - C - 8 A at the row of blocks, moved on with by (exact integers).
+    int64_t rowBase[3];
+    for (int k = 0; k < 3; ++k)
+        rowBase[k] = B[k] * ((y0 & ~7) - 8) - C[k] - 8 * A[k];
     for (int32_t by = y0 & ~7; by <= y1; by += 8) {
+        for (int k = 0; k < 3; ++k)
+            rowBase[k] += 8 * B[k];
         int32_t ry0 = by > y0 ? by : y0, ry1 = by + 7 < y1 ? by + 7 : y1;
-        // The reach of rows ry0..ry1, a pixel wider each side for rounding.
-        double lo = x0, hi = x1;
-        for (int k = 0; k < 3 && x1 - x0 >= 24; ++k) {
-            double c0 = cross[k] + crossStep[k] * ry0, c1 = cross[k] + crossStep[k] * ry1;
-            if (A[k] > 0) {
-                double m = c0 < c1 ? c0 : c1;
-                lo = m > lo ? m : lo;
-            } else if (A[k] < 0) {
-                double m = c0 > c1 ? c0 : c1;
-                hi = m < hi ? m : hi;
+        int32_t xa = x0, xb = x1;
+        if (x1 - x0 >= 24) {
+            // The reach of rows ry0..ry1, a pixel wider each side for rounding.
+            double lo = x0, hi = x1;
+            for (int k = 0; k < 3; ++k) {
+                double c0 = cross[k] + crossStep[k] * ry0, c1 = cross[k] + crossStep[k] * ry1;
+                if (A[k] > 0) {
+                    double m = c0 < c1 ? c0 : c1;
+                    lo = m > lo ? m : lo;
+                } else if (A[k] < 0) {
+                    double m = c0 > c1 ? c0 : c1;
+                    hi = m < hi ? m : hi;
+                }
             }
+            if (!(lo <= hi + 2.0))
+                continue;
+            xa = (int32_t)lo - 1;   // lo, hi are past x0 - 2 >= -2
+            xb = (int32_t)hi + 1;
+            xa = xa > x0 ? xa : x0;
+            xb = xb < x1 ? xb : x1;
         }
-        if (!(lo <= hi + 2.0))
-            continue;
-        int32_t xa = (int32_t)lo - 1, xb = (int32_t)hi + 1;   // lo, hi are past x0 - 2 >= -2
-        xa = xa > x0 ? xa : x0;
-        xb = xb < x1 ? xb : x1;
         // Edge values at the first block's corner, and from a block's corner to its first row.
         int64_t f[3], down[3];
         for (int k = 0; k < 3; ++k) {
-            f[k] = A[k] * (xa & ~7) + B[k] * by - C[k] - 8 * A[k];
+            f[k] = A[k] * (xa & ~7) + rowBase[k];
             down[k] = B[k] * (ry0 - by);
         }
         float* const zRowStart = zmin ? zmin + (size_t)(by >> 3) * zRow : nullptr;
