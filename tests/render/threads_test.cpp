@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include "rasterize.h"
+#include "vertices.h"
 #include "render_fixture.h"
 
 namespace {
@@ -294,4 +295,76 @@ TEST_F(KernelTest, TilesAndInstructionSetsGiveTheSamePixels)
     for (uint32_t c : onceColor)
         drawn += c != 0;
     EXPECT_GT(drawn, kW * kH / 2);
+}
+
+// The vertex kernels give each vertex what the one-vertex operations give it, bit for bit, in
+// both builds: inside and outside the planes, with zero normals, and for a count that leaves a
+// part batch.
+TEST(VertexKernel, BatchesEqualOneVertexAtATime)
+{
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    const int32_t count = 203;
+    std::vector<float> pos(3 * count), nrm(3 * count);
+    for (float& v : pos)
+        v = u(rng);
+    for (float& v : nrm)
+        v = u(rng);
+    for (int i = 0; i < 9; ++i)
+        nrm[3 * 20 + i] = 0.0f;   // three vertices without a normal
+    RMtx mv;
+    rcMtxRotation(mv, V3{0.48f, 0.6f, 0.64f}, 37.0f);
+    mv.m[3][0] = 0.3f;
+    mv.m[3][1] = -0.2f;
+    mv.m[3][2] = 2.5f;
+    for (bool persp : {true, false}) {
+        RVertFrame f{};
+        std::memcpy(f.mv, mv.m, sizeof f.mv);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                f.nm[i][j] = mv.m[i][j] * 1.5f;
+        f.persp = persp;
+        f.gw = 2.0f * 0.8f;
+        f.gh = 2.0f * 0.6f;
+        f.kx = 200.0f;
+        f.ky = 210.0f;
+        f.cx = 160.0f;
+        f.cy = 119.0f;
+        std::vector<RVData> sse(count), avx(count);
+        rsVertsSse(f, pos.data(), nrm.data(), count, sse.data());
+        rsVertsAvx2(f, pos.data(), nrm.data(), count, avx.data());
+        int inside = 0, outside = 0, zero = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            V3 q = rcPoint(mv, V3{pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
+            float dist[5] = {q.z - kRNearClip, persp ? q.x + f.gw * q.z : q.x + f.gw,
+                             persp ? f.gw * q.z - q.x : f.gw - q.x, persp ? q.y + f.gh * q.z : q.y + f.gh,
+                             persp ? f.gh * q.z - q.y : f.gh - q.y};
+            uint32_t out = 0;
+            for (int k = 0; k < 5; ++k)
+                out |= dist[k] >= 0.0f ? 0u : 1u << k;
+            const float* n0 = &nrm[3 * i];
+            V3 n{n0[0] * f.nm[0][0] + n0[1] * f.nm[1][0] + n0[2] * f.nm[2][0],
+                 n0[0] * f.nm[0][1] + n0[1] * f.nm[1][1] + n0[2] * f.nm[2][1],
+                 n0[0] * f.nm[0][2] + n0[1] * f.nm[1][2] + n0[2] * f.nm[2][2]};
+            if (!normalize(n))
+                n = V3{0, 0, 0};
+            zero += n.x == 0.0f && n.y == 0.0f && n.z == 0.0f;
+            for (const RVData* v : {&sse[i], &avx[i]}) {
+                ASSERT_EQ(0, std::memcmp(&q, &v->q, sizeof q)) << i;
+                ASSERT_EQ(out, v->out) << i;
+                ASSERT_EQ(0, std::memcmp(&n, &v->n, sizeof n)) << i;
+                if (out != 0)
+                    continue;
+                float iz = persp ? 1.0f / q.z : 1.0f;
+                EXPECT_EQ(rsFixed(q.x * iz * f.kx + f.cx), v->X) << i;
+                EXPECT_EQ(rsFixed(f.cy - q.y * iz * f.ky), v->Y) << i;
+                EXPECT_EQ(iz, v->iz) << i;
+                EXPECT_EQ(persp ? iz : -q.z, v->d) << i;
+            }
+            (out ? outside : inside) += 1;
+        }
+        EXPECT_GT(inside, 20) << persp;
+        EXPECT_GT(outside, 20) << persp;
+        EXPECT_EQ(3, zero);
+    }
 }

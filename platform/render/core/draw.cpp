@@ -22,7 +22,11 @@
 #include <new>
 #include "rasterize.h"
 #include "rcore.h"
+#include "vertices.h"
 #include "workers.h"
+
+#define RS_VERTS rsVertsSse
+#include "vertexblock.h"
 
 namespace {
 
@@ -69,14 +73,7 @@ struct NormalMatrix {
     }
 };
 
-// A vertex after pass 1.
-struct VData {
-    V3 q;            // camera space
-    uint32_t out;    // planes it lies outside of, one bit each
-    int32_t X, Y;    // fixed-point pixel position, when out is 0
-    float d, iz;     // depth key and 1/z, when out is 0
-    V3 n;            // unit normal in camera space, or zero
-};
+using VData = RVData;
 
 struct ClumpDraw {
     RClump* clump;
@@ -113,11 +110,12 @@ struct RunOut {
 };
 
 // A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
-// they give an untextured polygon.
+// they give an untextured polygon; each side is lit when a polygon facing that way needs it.
 struct LitSlot {
     uint32_t stamp;
     int32_t clump, vertex;
     const RMat* mat;
+    uint32_t sides;   // the sides lit so far: 1 the normal's, 2 its reverse
     float D[2][3], S[2][3];
     float color[2][3];
 };
@@ -160,15 +158,6 @@ float PlaneDist(const Frame& f, int k, V3 q)
     default:
         return f.persp ? gh * q.z - q.y : gh - q.y;
     }
-}
-
-uint32_t Outside(const Frame& f, V3 q)
-{
-    uint32_t out = 0;
-    for (int k = 0; k < kPlanes; ++k)
-        if (!(PlaneDist(f, k, q) >= 0.0f))
-            out |= 1u << k;
-    return out;
 }
 
 // The point where the edge from the inside vertex p to the outside vertex o meets the plane.
@@ -276,11 +265,12 @@ V3 ViewDir(const Frame& f, V3 p)
 }
 
 // Light factor D = A + d sum(f Lc) and gloss S = G sum((N.H)^(1 + 63 s) Lc) at p with the
-// unit normal n facing the viewer; with both, the same for -n as well (D[1], S[1]).
-void Lighting(const RMat& m, V3 p, V3 n, bool both, float D[2][3], float S[2][3])
+// unit normal n facing the viewer (sides bit 1: D[0], S[0]), and with -n (bit 2: D[1], S[1]).
+// Only the sides asked for are written.
+void Lighting(const RMat& m, V3 p, V3 n, uint32_t sides, float D[2][3], float S[2][3])
 {
     for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3 && (sides >> side & 1); ++k) {
             D[side][k] = m.ambient[k];
             S[side][k] = 0.0f;
         }
@@ -303,9 +293,9 @@ void Lighting(const RMat& m, V3 p, V3 n, bool both, float D[2][3], float S[2][3]
         fs[1] = -fs[0];   // exactly what -n gives
         V3 H{0, 0, 0};
         bool haveH = false;
-        for (int side = 0; side < (both ? 2 : 1); ++side) {
+        for (int side = 0; side < 2; ++side) {
             float f = fs[side];
-            if (!(f > 0.0f))
+            if (!(sides >> side & 1) || !(f > 0.0f))
                 continue;
             for (int k = 0; k < 3; ++k)
                 D[side][k] += m.diffuse * f * l.color[k];
@@ -442,24 +432,23 @@ void VertexJob(void*, int32_t index, int32_t)
     const ClumpDraw& cd = gClumps[r.clump];
     const RClump* c = cd.clump;
     const Frame& f = gFrame;
-    for (int32_t i = r.first; i < r.first + r.count; ++i) {
-        VData& v = gVerts[cd.first + i];
-        v.q = rcPoint(cd.mv, c->vertex(i));
-        v.out = Outside(f, v.q);
-        if (v.out == 0) {
-            float iz = f.persp ? 1.0f / v.q.z : 1.0f;
-            float x = v.q.x * iz * f.kx + f.cx;
-            float y = f.cy - v.q.y * iz * f.ky;
-            v.X = rsFixed(x);
-            v.Y = rsFixed(y);
-            v.d = f.persp ? iz : -v.q.z;
-            v.iz = iz;
-        }
-        V3 n = cd.nm.apply(V3{c->nrm[3 * i], c->nrm[3 * i + 1], c->nrm[3 * i + 2]});
-        if (!normalize(n))
-            n = v3(0, 0, 0);
-        v.n = n;
-    }
+    RVertFrame vf;
+    std::copy(&cd.mv.m[0][0], &cd.mv.m[0][0] + 16, &vf.mv[0][0]);
+    std::copy(&cd.nm.m[0][0], &cd.nm.m[0][0] + 9, &vf.nm[0][0]);
+    vf.persp = f.persp;
+    vf.gw = kGuard * f.ww;
+    vf.gh = kGuard * f.wh;
+    vf.kx = f.kx;
+    vf.ky = f.ky;
+    vf.cx = f.cx;
+    vf.cy = f.cy;
+    const float* pos = c->pos.data() + 3 * (size_t)r.first;
+    const float* nrm = c->nrm.data() + 3 * (size_t)r.first;
+    VData* out = gVerts.data() + cd.first + (size_t)r.first;
+    if (rsHaveAvx2())
+        rsVertsAvx2(vf, pos, nrm, r.count, out);
+    else
+        rsVertsSse(vf, pos, nrm, r.count, out);
 }
 
 // ---- Pass 2: polygons ---------------------------------------------------------------------
@@ -482,20 +471,26 @@ bool ReachesSample(const RTarget& t, const VData* const* vd, int32_t sides)
     return sx0 <= sx1 && sy0 <= sy1;
 }
 
-// The lit vertex vi of the clump for material m, from this thread's cache.
-const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v)
+// The vertex vi of the clump lit for material m on the side given (1: the normal's reverse),
+// from this thread's cache.
+const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v,
+                         int side)
 {
     LitSlot& s = cache[(uint32_t)vi & (kLitSlots - 1)];
-    if (s.stamp == gStamp && s.clump == clump && s.vertex == vi && s.mat == &m)
+    if (!(s.stamp == gStamp && s.clump == clump && s.vertex == vi && s.mat == &m)) {
+        s.stamp = gStamp;
+        s.clump = clump;
+        s.vertex = vi;
+        s.mat = &m;
+        s.sides = 0;
+    }
+    uint32_t want = 1u << side;
+    if (s.sides & want)
         return s;
-    Lighting(m, v.q, v.n, true, s.D, s.S);
-    for (int side = 0; side < 2; ++side)
-        for (int k = 0; k < 3; ++k)
-            s.color[side][k] = Clamp01(m.color[k] * s.D[side][k] + s.S[side][k]);
-    s.stamp = gStamp;
-    s.clump = clump;
-    s.vertex = vi;
-    s.mat = &m;
+    Lighting(m, v.q, v.n, want, s.D, s.S);
+    for (int k = 0; k < 3; ++k)
+        s.color[side][k] = Clamp01(m.color[k] * s.D[side][k] + s.S[side][k]);
+    s.sides |= want;
     return s;
 }
 
@@ -561,7 +556,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             S[0][k] = 0.0f;
         }
     } else if (!smooth) {
-        Lighting(m, cen, fn, false, D, S);
+        Lighting(m, cen, fn, 1, D, S);
     }
 
     CVert cv[4];
@@ -573,9 +568,9 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         if (smooth) {
             V3 n = vd[i]->n;
             if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
-                Lighting(m, cv[i].q, fn, false, D, S);
+                Lighting(m, cv[i].q, fn, 1, D, S);
             } else {
-                const LitSlot& s = LitVertex(cache, clumpIndex, vi, m, *vd[i]);
+                const LitSlot& s = LitVertex(cache, clumpIndex, vi, m, *vd[i], flip ? 1 : 0);
                 if (!textured) {
                     std::copy(s.color[flip ? 1 : 0], s.color[flip ? 1 : 0] + 3, cv[i].a);
                     std::fill(cv[i].a + 3, cv[i].a + 8, 0.0f);
@@ -802,10 +797,10 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         gLit.resize((size_t)threads);
     for (std::vector<LitSlot>& cache : gLit)
         if (cache.size() != kLitSlots)
-            cache.assign(kLitSlots, LitSlot{0, -1, -1, nullptr, {}, {}, {}});
+            cache.assign(kLitSlots, LitSlot{0, -1, -1, nullptr, 0, {}, {}, {}});
     if (++gStamp == 0) {   // the stamps came round: forget everything
         for (std::vector<LitSlot>& cache : gLit)
-            std::fill(cache.begin(), cache.end(), LitSlot{0, -1, -1, nullptr, {}, {}, {}});
+            std::fill(cache.begin(), cache.end(), LitSlot{0, -1, -1, nullptr, 0, {}, {}, {}});
         gStamp = 1;
     }
     // Tiles share the filling out among threads; one thread fills the whole area at once.

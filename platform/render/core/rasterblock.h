@@ -91,6 +91,14 @@ inline void RsPixel(const RTarget& t, const RTri& tri, int32_t x, int32_t y)
 
 void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
+    // Copies of what the loops read: the stores into the buffers could alias the originals, which
+    // would then be read again at every block.
+    const int32_t w = t.w, h = t.h, sx0 = t.x0, sx1 = t.x1;
+    uint32_t* const color = t.color;
+    float* const depth = t.depth;
+    float* const zmin = t.zmin;
+    const size_t zRow = (size_t)((w + 7) >> 3);
+    const float tx0 = tri.x0, ty0 = tri.y0;
     // F(x, y) = A x + B y - C >= 0 inside, for pixel x, y: the fixed-point edge function with
     // its fill-rule bias, divided by 256 and rounded so that its sign is unchanged.
     int64_t A[3], B[3], C[3];
@@ -117,37 +125,50 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
     }
     const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const RPlane pd = tri.d;
+    const float ax = pd.dx * 7.0f, by7 = pd.dy * 7.0f;
     // The colour planes scaled once to 255 c + 0.5, saving the scaling at every pixel.
     RPlane pc[3];
     for (int k = 0; k < 3; ++k)
         pc[k] = RPlane{tri.c[k].base * 255.0f + 0.5f, tri.c[k].dx * 255.0f, tri.c[k].dy * 255.0f};
     const RPlane pr = pc[0], pg = pc[1], pb = pc[2];
     const RVi laneA[3] = {(int32_t)A[0] * iota, (int32_t)A[1] * iota, (int32_t)A[2] * iota};
+    // Per edge, B by - C - 8 A at the row of blocks, moved on with by (exact integers).
+    int64_t rowBase[3];
+    for (int k = 0; k < 3; ++k)
+        rowBase[k] = B[k] * ((y0 & ~7) - 8) - C[k] - 8 * A[k];
     for (int32_t by = y0 & ~7; by <= y1; by += 8) {
+        for (int k = 0; k < 3; ++k)
+            rowBase[k] += 8 * B[k];
         int32_t ry0 = by > y0 ? by : y0, ry1 = by + 7 < y1 ? by + 7 : y1;
-        // The reach of rows ry0..ry1, a pixel wider each side for rounding.
-        double lo = x0, hi = x1;
-        for (int k = 0; k < 3 && x1 - x0 >= 24; ++k) {
-            double c0 = cross[k] + crossStep[k] * ry0, c1 = cross[k] + crossStep[k] * ry1;
-            if (A[k] > 0) {
-                double m = c0 < c1 ? c0 : c1;
-                lo = m > lo ? m : lo;
-            } else if (A[k] < 0) {
-                double m = c0 > c1 ? c0 : c1;
-                hi = m < hi ? m : hi;
+        int32_t xa = x0, xb = x1;
+        if (x1 - x0 >= 24) {
+            // The reach of rows ry0..ry1, a pixel wider each side for rounding.
+            double lo = x0, hi = x1;
+            for (int k = 0; k < 3; ++k) {
+                double c0 = cross[k] + crossStep[k] * ry0, c1 = cross[k] + crossStep[k] * ry1;
+                if (A[k] > 0) {
+                    double m = c0 < c1 ? c0 : c1;
+                    lo = m > lo ? m : lo;
+                } else if (A[k] < 0) {
+                    double m = c0 > c1 ? c0 : c1;
+                    hi = m < hi ? m : hi;
+                }
             }
+            if (!(lo <= hi + 2.0))
+                continue;
+            xa = (int32_t)lo - 1;   // lo, hi are past x0 - 2 >= -2
+            xb = (int32_t)hi + 1;
+            xa = xa > x0 ? xa : x0;
+            xb = xb < x1 ? xb : x1;
         }
-        if (!(lo <= hi + 2.0))
-            continue;
-        int32_t xa = (int32_t)lo - 1, xb = (int32_t)hi + 1;   // lo, hi are past x0 - 2 >= -2
-        xa = xa > x0 ? xa : x0;
-        xb = xb < x1 ? xb : x1;
         // Edge values at the first block's corner, and from a block's corner to its first row.
         int64_t f[3], down[3];
         for (int k = 0; k < 3; ++k) {
-            f[k] = A[k] * (xa & ~7) + B[k] * by - C[k] - 8 * A[k];
+            f[k] = A[k] * (xa & ~7) + rowBase[k];
             down[k] = B[k] * (ry0 - by);
         }
+        float* const zRowStart = zmin ? zmin + (size_t)(by >> 3) * zRow : nullptr;
+        const float bRowZ = pd.dy * ((float)by - ty0);
         for (int32_t bx = xa & ~7; bx <= xb; bx += 8) {
             // Classify the edges over the block; only those crossing it are tested per pixel.
             RVi e[3];
@@ -163,23 +184,22 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             }
             if (out)
                 continue;
-            if (bx + 8 > t.w) {
+            if (bx + 8 > w) {
                 // The block runs past the end of the row: pixel by pixel.
-                int32_t xe = t.x1 - 1 < bx + 7 ? t.x1 - 1 : bx + 7;
+                int32_t xe = sx1 - 1 < bx + 7 ? sx1 - 1 : bx + 7;
                 for (int32_t y = ry0; y <= ry1; ++y)
-                    for (int32_t x = bx > t.x0 ? bx : t.x0; x <= xe; ++x)
+                    for (int32_t x = bx > sx0 ? bx : sx0; x <= xe; ++x)
                         if (A[0] * x + B[0] * y >= C[0] && A[1] * x + B[1] * y >= C[1] &&
                             A[2] * x + B[2] * y >= C[2])
                             RsPixel(t, tri, x, y);
                 continue;
             }
             float* zb = nullptr;
-            if (t.zmin) {
+            if (zRowStart) {
                 // Skip the block when the triangle cannot come nearer anywhere in it than what
                 // it holds (with room for the rounding of the pixels' own depths).
-                zb = t.zmin + (size_t)(by >> 3) * ((t.w + 7) >> 3) + (size_t)(bx >> 3);
-                float a = pd.dx * ((float)bx - tri.x0), b = pd.dy * ((float)by - tri.y0);
-                float ax = pd.dx * 7.0f, by7 = pd.dy * 7.0f;
+                zb = zRowStart + (size_t)(bx >> 3);
+                float a = pd.dx * ((float)bx - tx0), b = bRowZ;
                 float top = pd.base + a + b + (ax > 0.0f ? ax : 0.0f) + (by7 > 0.0f ? by7 : 0.0f);
                 float slack = 1e-5f * (std::fabs(pd.base) + std::fabs(a) + std::fabs(b) + std::fabs(ax) +
                                        std::fabs(by7));
@@ -188,8 +208,8 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             }
             bool wrote = false;
             RVi xs = bx + iota;
-            RVi lanes = (xs >= t.x0) & (xs < t.x1);
-            RVf fx = __builtin_convertvector(xs, RVf) - tri.x0;
+            RVi lanes = (xs >= sx0) & (xs < sx1);
+            RVf fx = __builtin_convertvector(xs, RVf) - tx0;
             RVf dRow = pd.base + pd.dx * fx;
             RVf rRow = pr.base + pr.dx * fx, gRow = pg.base + pg.dx * fx, bRow = pb.base + pb.dx * fx;
             RVi e0 = e[0], e1 = e[1], e2 = e[2];
@@ -200,34 +220,39 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
                 e2 += stepB[2];
                 if (!RsAny(m))
                     continue;
-                float fy = (float)y - tri.y0;
-                size_t i = (size_t)y * t.w + (size_t)bx;
-                RVf z = RsLoadF(t.depth + i);
+                float fy = (float)y - ty0;
+                size_t i = (size_t)y * w + (size_t)bx;
+                RVf z = RsLoadF(depth + i);
                 RVf d = dRow + pd.dy * fy;
                 m &= d > z;
                 if (!RsAny(m))
                     continue;
                 RVi c = RsChannelScaled(rRow + pr.dy * fy) << 16 | RsChannelScaled(gRow + pg.dy * fy) << 8 |
                         RsChannelScaled(bRow + pb.dy * fy);
-                RVi old = RsLoadI(t.color + i);
+                RVi old = RsLoadI(color + i);
                 RVi outC = m ? c : old;
                 RVf outZ = m ? d : z;
-                std::memcpy(t.color + i, &outC, sizeof outC);
-                std::memcpy(t.depth + i, &outZ, sizeof outZ);
+                std::memcpy(color + i, &outC, sizeof outC);
+                std::memcpy(depth + i, &outZ, sizeof outZ);
                 wrote = true;
             }
             if (wrote && zb) {
                 // Depths only come nearer, so the block's farthest is worked out afresh.
-                int32_t rows = t.h - by < 8 ? t.h - by : 8;
-                RVf low = RsLoadF(t.depth + (size_t)by * t.w + (size_t)bx);
+                int32_t rows = h - by < 8 ? h - by : 8;
+                const float* src = depth + (size_t)by * w + (size_t)bx;
+                RVf low = RsLoadF(src);
                 for (int32_t r = 1; r < rows; ++r) {
-                    RVf v = RsLoadF(t.depth + (size_t)(by + r) * t.w + (size_t)bx);
+                    RVf v = RsLoadF(src + (size_t)r * w);
                     low = v < low ? v : low;
                 }
-                float z = low[0];
-                for (int k = 1; k < 8; ++k)
-                    z = low[k] < z ? low[k] : z;
-                *zb = z;
+                // The least of the eight lanes, halving: depths are never NaN.
+                RVf half = __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3);
+                low = half < low ? half : low;
+                half = __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5);
+                low = half < low ? half : low;
+                half = __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6);
+                low = half < low ? half : low;
+                *zb = low[0];
             }
         }
     }

@@ -1,16 +1,19 @@
-// The block kernel built for processors with AVX2: eight pixels in one register. Chosen at run
-// time; the results are those of the baseline build, bit for bit (no fused multiply-add).
+// The kernels built for processors with AVX2: eight pixels or vertices in one register. Chosen
+// at run time; the results are those of the baseline build, bit for bit (no fused multiply-add).
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #pragma GCC target("avx2")
 #define RS_HAVE_AVX2_BUILD 1
 #endif
 
 #include "rasterize.h"
+#include "vertices.h"
 
 #ifdef RS_HAVE_AVX2_BUILD
 #define RS_FILL_OPAQUE rsFillOpaqueAvx2
 #define RS_AVX2_BUILD 1
 #include "rasterblock.h"
+#define RS_VERTS rsVertsAvx2
+#include "vertexblock.h"
 
 bool rsHaveAvx2()
 {
@@ -21,6 +24,11 @@ bool rsHaveAvx2()
     return have;
 }
 #else
+void rsVertsAvx2(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out)
+{
+    rsVertsSse(f, pos, nrm, count, out);
+}
+
 void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     rsFillOpaqueSse(t, tri, x0, y0, x1, y1);

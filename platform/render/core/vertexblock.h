@@ -1,0 +1,130 @@
+// The vertex kernel: eight vertices at a time to camera space, tested against the clip planes,
+// projected to fixed-point pixels, their normals turned and made unit. Written once with the
+// compiler's vector extensions and built twice, for the baseline processor (draw.cpp) and for
+// AVX2 (rasterize_avx2.cpp). Include after defining RS_VERTS, the kernel's name.
+//
+// Each lane does the arithmetic of the one-vertex code in the same order (no fused
+// multiply-add), so every vertex gets the values it got one at a time, bit for bit.
+#include <cmath>
+#include <cstring>
+#include <immintrin.h>
+#include "vertices.h"
+
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+typedef float RVVf __attribute__((vector_size(32)));
+typedef int32_t RVVi __attribute__((vector_size(32)));
+typedef double RVVd __attribute__((vector_size(32)));
+typedef int32_t RVVi4 __attribute__((vector_size(16)));
+
+inline RVVf RvSqrt(const RVVf& v)
+{
+#if defined(__AVX__) || defined(RS_AVX2_BUILD)
+    return (RVVf)_mm256_sqrt_ps((__m256)v);
+#else
+    __m128 lo, hi;
+    std::memcpy(&lo, &v, 16);
+    std::memcpy(&hi, (const char*)&v + 16, 16);
+    lo = _mm_sqrt_ps(lo);
+    hi = _mm_sqrt_ps(hi);
+    RVVf r;
+    std::memcpy(&r, &lo, 16);
+    std::memcpy((char*)&r + 16, &hi, 16);
+    return r;
+#endif
+}
+
+// Fixed point of four pixel coordinates: 1/256 pixel, rounded half away from zero, as rsFixed.
+inline RVVi4 RvFixed4(const RVVd& v)
+{
+    const RVVd zero = {}, half = zero + 0.5;
+    RVVd a = v * 256.0;
+    RVVi4 up = __builtin_convertvector(a + half, RVVi4);
+    RVVi4 down = -__builtin_convertvector(-a + half, RVVi4);
+    typedef int64_t RVVl __attribute__((vector_size(32)));
+    RVVl ge = a >= zero;
+    RVVi4 pick = __builtin_convertvector(ge, RVVi4);
+    return pick ? up : down;
+}
+
+}  // namespace
+
+void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out)
+{
+    const float(*m)[4] = f.mv;
+    const float(*nm)[3] = f.nm;
+    const RVVf zero = {}, one = zero + 1.0f;
+    for (int32_t first = 0; first < count; first += 8) {
+        int32_t lanes = count - first < 8 ? count - first : 8;
+        RVVf px = zero, py = zero, pz = zero, nx = zero, ny = zero, nz = zero;
+        for (int32_t k = 0; k < lanes; ++k) {
+            const float* p = pos + 3 * (size_t)(first + k);
+            const float* n = nrm + 3 * (size_t)(first + k);
+            px[k] = p[0];
+            py[k] = p[1];
+            pz[k] = p[2];
+            nx[k] = n[0];
+            ny[k] = n[1];
+            nz[k] = n[2];
+        }
+        RVVf qx = px * m[0][0] + py * m[1][0] + pz * m[2][0] + m[3][0];
+        RVVf qy = px * m[0][1] + py * m[1][1] + pz * m[2][1] + m[3][1];
+        RVVf qz = px * m[0][2] + py * m[1][2] + pz * m[2][2] + m[3][2];
+
+        // Distances to the planes: near, then the guard band's left, right, bottom and top.
+        RVVf dist[5];
+        dist[0] = qz - kRNearClip;
+        if (f.persp) {
+            dist[1] = qx + f.gw * qz;
+            dist[2] = f.gw * qz - qx;
+            dist[3] = qy + f.gh * qz;
+            dist[4] = f.gh * qz - qy;
+        } else {
+            dist[1] = qx + f.gw;
+            dist[2] = f.gw - qx;
+            dist[3] = qy + f.gh;
+            dist[4] = f.gh - qy;
+        }
+        RVVi outBits = {};
+        for (int k = 0; k < 5; ++k)
+            outBits |= ((dist[k] >= zero) + 1) << k;   // true is -1; NaN is outside
+
+        RVVf iz = f.persp ? one / qz : one;
+        RVVf sx = qx * iz * f.kx + f.cx;
+        RVVf sy = f.cy - qy * iz * f.ky;
+        // Lanes outside a plane are not projected; zero keeps their conversion defined.
+        RVVi inside = outBits == 0;
+        sx = inside ? sx : zero;
+        sy = inside ? sy : zero;
+        typedef float RVVf4 __attribute__((vector_size(16)));
+        RVVf4 sxl = {sx[0], sx[1], sx[2], sx[3]}, sxh = {sx[4], sx[5], sx[6], sx[7]};
+        RVVf4 syl = {sy[0], sy[1], sy[2], sy[3]}, syh = {sy[4], sy[5], sy[6], sy[7]};
+        RVVi4 X0 = RvFixed4(__builtin_convertvector(sxl, RVVd)), X1 = RvFixed4(__builtin_convertvector(sxh, RVVd));
+        RVVi4 Y0 = RvFixed4(__builtin_convertvector(syl, RVVd)), Y1 = RvFixed4(__builtin_convertvector(syh, RVVd));
+        RVVf dk = f.persp ? iz : -qz;
+
+        RVVf tx = nx * nm[0][0] + ny * nm[1][0] + nz * nm[2][0];
+        RVVf ty = nx * nm[0][1] + ny * nm[1][1] + nz * nm[2][1];
+        RVVf tz = nx * nm[0][2] + ny * nm[1][2] + nz * nm[2][2];
+        RVVf len = RvSqrt(tx * tx + ty * ty + tz * tz);
+        const RVVf inf = zero + INFINITY;
+        RVVi unit = (len > zero) & (len < inf);   // a zero or non-finite normal stays zero
+        RVVf inv = one / len;
+        tx = unit ? tx * inv : zero;
+        ty = unit ? ty * inv : zero;
+        tz = unit ? tz * inv : zero;
+
+        for (int32_t k = 0; k < lanes; ++k) {
+            RVData& v = out[first + k];
+            v.q = V3{qx[k], qy[k], qz[k]};
+            v.out = (uint32_t)outBits[k];
+            v.X = k < 4 ? X0[k] : X1[k - 4];
+            v.Y = k < 4 ? Y0[k] : Y1[k - 4];
+            v.d = dk[k];
+            v.iz = iz[k];
+            v.n = V3{tx[k], ty[k], tz[k]};
+        }
+    }
+}
