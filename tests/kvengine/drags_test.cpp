@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 #include "fixturefiles.h"
+#include "rcore.h"
+#include "uishell.h"
 #include "../shared/camerapixel.h"
 #include "../../kvengine/core/scenebuild.h"
 
@@ -562,6 +564,24 @@ TEST_F(Drags, ALockedPartInTheGroupGetsARecordAndStays)
                                          {chairs[0], UNDO_MOVE}, {chairs[2], UNDO_MOVE}}));
     EXPECT_GT(Position(chairs[0]).x, 0.1f);
     EXPECT_EQ(memcmp(PartRecord(chairs[2]), &locked, sizeof locked), 0);
+}
+
+TEST_F(Drags, AnEngineStoppedDuringADragLeavesNoGhostsToTheNextStart)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[0], ref.scene, ref.view, ref.file), RC_OK);
+    const Pixel press = PixelOf(chairs[0]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {press.x + 40, press.y}, pick), RC_OK);
+    ASSERT_NE(EdDragListGet(), nullptr);
+    ASSERT_EQ(SEWindowClose(view), RC_OK);
+    ASSERT_EQ(ESTerminate(), RC_OK);
+    ASSERT_EQ(ESInitialize(nullptr), RC_OK);
+    EXPECT_EQ(EdDragListGet(), nullptr);
+    EXPECT_EQ(EdDragLeadGet(), nullptr);
+    EXPECT_EQ(EdSelListGet(), nullptr);
+    EXPECT_EQ(rcLiveObjectCount(), liveAtStart);
 }
 
 TEST_F(Drags, AShiftTurnIsUndoneAsAMoveAndHandleDragsAsResizeAndRotate)
