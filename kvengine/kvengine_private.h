@@ -240,6 +240,10 @@ ResultCode EdInstInitsMarkByPath(LHTable* table, const uint16_t* path, int32_t l
 void       EdModeSceneForget(RPartInst* scene, RPartInst* view);
 LList*     EdSelListGet(void);          /* null: nothing selected */
 ResultCode EdPartListDestroy(void);
+/* The engine's stop: every selected item freed (none goes back to the part list), and the
+   last scene and current view forgotten, before the files they point into are freed. */
+ResultCode EdSelListFree(void);
+void       EdModeViewsForget(void);
 
 /* ---- Engine record --------------------------------------------------------------------------
    The record made by the start, or any other; the stop clears it. Also the seam through which

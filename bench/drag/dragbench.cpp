@@ -5,61 +5,18 @@
 //   drag <mode> <moves> <updates per second>
 // and last "drag updates per second: N" with N the slower mode.
 //   dragbench PROJECT PROGRAMFOLDER [--moves N] [--runs N]
-#include <windows.h>
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <algorithm>
 #include <vector>
-#include "anyfile.h"
-#include "kvengine_private.h"
+#include "../common/enginebench.h"
+#include "../../tests/shared/camerapixel.h"
 
 namespace {
 
+using bench::View;
+
 enum : int32_t { DRAG_BEGIN = 256, DRAG_MOVE = 512, DRAG_CANCEL = 1024 };
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-UStr Text(const char* text)
-{
-    return UStrBuildCpy(nullptr, '1', text);
-}
-
-struct Target {
-    int32_t view = -1;
-    HWND window = nullptr;
-    HWND viewport = nullptr;
-    EViewRef ref{};
-    RCam* camera = nullptr;
-    RPartInst* part = nullptr;   // the dragged part: the scene's first one of its kind "Bead"
-};
-
-bool FirstView(Target* t)
-{
-    Engine* engine = EngineGet();
-    for (int32_t i = 0; engine && i < engine->viewMap->slotCount; ++i) {
-        EViewMap* entry = ESViewMapPtr(engine, i);
-        if (!entry || !entry->window || EViewMapResolve(entry, &t->ref) != RC_OK)
-            continue;
-        t->view = i;
-        t->window = entry->window;
-        t->viewport = entry->viewport;
-        t->camera = EViewCamera(&t->ref);
-        return t->camera != nullptr;
-    }
-    return false;
-}
 
 // The scene's 3D parts in slot order: the floor, then the beads.
 RPartInst* PartAt(RPartInst* scene, int n)
@@ -71,26 +28,14 @@ RPartInst* PartAt(RPartInst* scene, int n)
     return nullptr;
 }
 
-// Where a world point shows in the viewport.
+// Where a world point shows in the viewport, to the nearest pixel.
 POINT PixelOf(RCam* camera, const RVec& p)
 {
-    RVec at{}, up{}, right{}, eye{};
-    RenderCameraAtGet(camera, &at);
-    RenderCameraUpGet(camera, &up);
-    RenderCameraRightGet(camera, &right);
-    RenderCameraPositionGet(camera, &eye);
-    float ww = 0, wh = 0;
-    int32_t vx, vy, w, h;
-    RenderCameraViewWindowGet(camera, &ww, &wh);
-    RenderCameraViewportGet(camera, &vx, &vy, &w, &h);
-    const RVec d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
-    const float z = d.x * at.x + d.y * at.y + d.z * at.z;
-    const float u = (d.x * right.x + d.y * right.y + d.z * right.z) / z;
-    const float v = (d.x * up.x + d.y * up.y + d.z * up.z) / z;
-    return {lroundf((u + ww) * w / (2 * ww)), lroundf((h - 1) - (v + wh) * h / (2 * wh))};
+    const ViewPixel at = ViewPixelOf(camera, p);
+    return {lroundf(at.x), lroundf(at.y)};
 }
 
-ESEvent Event(const Target& t, int32_t action, int32_t x, int32_t y)
+ESEvent Event(const View& t, int32_t action, int32_t x, int32_t y)
 {
     ESEvent e{};
     e.view = t.view;
@@ -104,18 +49,18 @@ ESEvent Event(const Target& t, int32_t action, int32_t x, int32_t y)
 
 // Updates per second of one run: a press on the part, then moves along a loop over the floor,
 // each repainted; the drag is cancelled at the end, which leaves the project as it was.
-double Run(const Target& t, int moves, bool* failed)
+double Run(const View& t, RPartInst* part, int moves, bool* failed)
 {
     RVec centre{};
-    RenderClumpPositionGet(static_cast<RPart3dRender*>(t.part->render)->clump, &centre);
+    RenderClumpPositionGet(static_cast<RPart3dRender*>(part->render)->clump, &centre);
     const POINT grab = PixelOf(t.camera, centre);
     ESEvent press = Event(t, DRAG_BEGIN, grab.x, grab.y);
     ESPickInfo pick{};
-    if (ESPickScene(&press, &pick) != RC_OK || pick.object != t.part || ESMouse(&press, &pick) != RC_OK) {
+    if (ESPickScene(&press, &pick) != RC_OK || pick.object != part || ESMouse(&press, &pick) != RC_OK) {
         *failed = true;
         return 0.0;
     }
-    const double start = Seconds();
+    const double start = bench::Seconds();
     for (int i = 0; i < moves; ++i) {
         const double a = 6.2831853 * i / 120.0;
         ESEvent move = Event(t, DRAG_MOVE, grab.x + static_cast<int32_t>(lround(120.0 * sin(a))),
@@ -126,16 +71,10 @@ double Run(const Target& t, int moves, bool* failed)
         UpdateWindow(t.viewport);
     }
     GdiFlush();
-    const double rate = moves / (Seconds() - start);
+    const double rate = moves / (bench::Seconds() - start);
     ESEvent cancel = Event(t, DRAG_CANCEL, grab.x, grab.y);
     ESMouse(&cancel, &pick);
     return rate;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -146,35 +85,20 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: dragbench PROJECT PROGRAMFOLDER [--moves N] [--runs N]\n");
         return 2;
     }
-    int moves = 600, runs = 3;
-    for (int i = 3; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--moves") == 0)
-            moves = std::max(1, atoi(argv[i + 1]));
-        else if (strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, atoi(argv[i + 1]));
-    }
-    UStr folder = Text(argv[2]);
-    if (!folder || FilePathSystemSet(folder) != 0 || ESInitialize(nullptr) != RC_OK) {
-        fprintf(stderr, "dragbench: the engine did not start\n");
+    const int moves = bench::Option(argc, argv, 3, "--moves", 600);
+    const int runs = bench::Option(argc, argv, 3, "--runs", 3);
+    View t;
+    if (!bench::Open("dragbench", argv[1], argv[2], &t))
         return 2;
-    }
-    UStrDel(folder);
-    UStr project = Text(argv[1]);
-    ResultCode rc = ESFileOpen(project);
-    UStrDel(project);
-    Target t;
-    if (rc != RC_OK || !FirstView(&t) || !(t.part = PartAt(t.ref.scene, 1))) {
-        fprintf(stderr, "dragbench: %s did not open with a view and parts (%d)\n", argv[1], rc);
+    RPartInst* part = PartAt(t.ref.scene, 1);
+    if (!part) {
+        fprintf(stderr, "dragbench: %s has no parts to drag\n", argv[1]);
         ESTerminate();
         return 2;
     }
-    ShowWindow(t.window, SW_SHOWNA);
-    UpdateWindow(t.window);
     EdCurrentViewSet(t.view);
-    EdSelListAdd(t.part, t.ref.scene, t.ref.view, t.ref.file);
-    ERwInfo info{};
-    RwInfoGet(t.view, &info);
-    fprintf(stdout, "# %u triangles, one selected part\n", info.polygons);
+    EdSelListAdd(part, t.ref.scene, t.ref.view, t.ref.file);
+    fprintf(stdout, "# %u triangles, one selected part\n", t.polygons);
 
     const struct {
         const char* name;
@@ -184,16 +108,16 @@ int main(int argc, char** argv)
     for (const auto& m : modes) {
         ESModeSet(m.mode, 1, t.view);
         bool failed = false;
-        Run(t, 20, &failed);
+        Run(t, part, 20, &failed);
         std::vector<double> rates;
         for (int r = 0; r < runs; ++r)
-            rates.push_back(Run(t, moves, &failed));
+            rates.push_back(Run(t, part, moves, &failed));
         if (failed) {
             fprintf(stderr, "dragbench: the drag under %s failed\n", m.name);
             ESTerminate();
             return 2;
         }
-        const double rate = Median(rates);
+        const double rate = bench::Median(rates);
         fprintf(stdout, "drag %s %d %.1f\n", m.name, moves, rate);
         fflush(stdout);
         slowest = slowest == 0.0 ? rate : std::min(slowest, rate);

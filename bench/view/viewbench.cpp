@@ -6,64 +6,18 @@
 //   view <triangles> <threads> <bare fps> <engine fps> <overhead %>
 // where the overhead is the engine's frame time over the bare frame time, less 1.
 //   viewbench PROJECT PROGRAMFOLDER [--frames N] [--runs N]
-#include <windows.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#include <algorithm>
 #include <vector>
-#include "anyfile.h"
-#include "kvengine_private.h"
+#include "../common/enginebench.h"
 #include "rcore.h"
 
 namespace {
 
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-UStr Text(const char* text)
-{
-    return UStrBuildCpy(nullptr, '1', text);
-}
-
-struct Target {
-    int32_t view = -1;
-    HWND window = nullptr;
-    HWND viewport = nullptr;
-    RCam* camera = nullptr;
-    RScene* scene = nullptr;
-};
-
-// The first view that has a window, its camera and its scene.
-bool FirstView(Target* t)
-{
-    Engine* engine = EngineGet();
-    for (int32_t i = 0; engine && i < engine->viewMap->slotCount; ++i) {
-        EViewMap* entry = ESViewMapPtr(engine, i);
-        EViewRef ref{};
-        if (!entry || !entry->window || EViewMapResolve(entry, &ref) != RC_OK)
-            continue;
-        t->view = i;
-        t->window = entry->window;
-        t->viewport = entry->viewport;
-        t->camera = EViewCamera(&ref);
-        t->scene = EViewScene(&ref);
-        return t->camera && t->scene;
-    }
-    return false;
-}
+using bench::Seconds;
+using bench::View;
 
 // Frames per second of one run of each way.
-double Bare(const Target& t, HDC memory, int frames)
+double Bare(const View& t, HDC memory, int frames)
 {
     double start = Seconds();
     for (int i = 0; i < frames; ++i) {
@@ -78,7 +32,7 @@ double Bare(const Target& t, HDC memory, int frames)
     return frames / (Seconds() - start);
 }
 
-double ThroughEngine(const Target& t, int frames)
+double ThroughEngine(const View& t, int frames)
 {
     double start = Seconds();
     for (int i = 0; i < frames; ++i) {
@@ -89,12 +43,6 @@ double ThroughEngine(const Target& t, int frames)
     return frames / (Seconds() - start);
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,32 +51,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: viewbench PROJECT PROGRAMFOLDER [--frames N] [--runs N]\n");
         return 2;
     }
-    int frames = 60, runs = 3;
-    for (int i = 3; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--frames") == 0)
-            frames = std::max(1, atoi(argv[i + 1]));
-        else if (strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, atoi(argv[i + 1]));
-    }
-    UStr folder = Text(argv[2]);
-    if (!folder || FilePathSystemSet(folder) != 0 || ESInitialize(nullptr) != RC_OK) {
-        fprintf(stderr, "viewbench: the engine did not start\n");
+    const int frames = bench::Option(argc, argv, 3, "--frames", 60);
+    const int runs = bench::Option(argc, argv, 3, "--runs", 3);
+    View t;
+    if (!bench::Open("viewbench", argv[1], argv[2], &t))
         return 2;
-    }
-    UStrDel(folder);
-    UStr project = Text(argv[1]);
-    ResultCode rc = ESFileOpen(project);
-    UStrDel(project);
-    Target t;
-    if (rc != RC_OK || !FirstView(&t)) {
-        fprintf(stderr, "viewbench: %s did not open with a view (%d)\n", argv[1], rc);
-        ESTerminate();
-        return 2;
-    }
-    ShowWindow(t.window, SW_SHOWNA);
-    UpdateWindow(t.window);
-    ERwInfo info{};
-    RwInfoGet(t.view, &info);
 
     int32_t width = 0, height = 0, x = 0, y = 0;
     RenderCameraViewportGet(t.camera, &x, &y, &width, &height);
@@ -160,8 +87,8 @@ int main(int argc, char** argv)
             bare.push_back(Bare(t, memory, frames));
             engine.push_back(ThroughEngine(t, frames));
         }
-        double b = Median(bare), e = Median(engine);
-        fprintf(stdout, "view %u %d %.1f %.1f %.1f\n", info.polygons, n, b, e, (b / e - 1.0) * 100.0);
+        double b = bench::Median(bare), e = bench::Median(engine);
+        fprintf(stdout, "view %u %d %.1f %.1f %.1f\n", t.polygons, n, b, e, (b / e - 1.0) * 100.0);
         fflush(stdout);
     }
     SelectObject(memory, previous);

@@ -52,7 +52,12 @@ extern "C" ResultCode ESInitialize(ESEvent*)
 
 extern "C" ResultCode ESTerminate(void)
 {
-    ResultCode rc = EdHandleModelsFree();
+    // What editing holds points into the files that the record frees: it goes first.
+    ResultCode rc = EdDragListDestroy();
+    rc = Last(rc, EdSelListFree());
+    rc = Last(rc, EdPartListDestroy());
+    EdModeViewsForget();
+    rc = Last(rc, EdHandleModelsFree());
     // Closing the files still uses the record; afterwards the engine is not started.
     rc = Last(rc, EngineDel(EngineGet()));
     EngineSet(nullptr);

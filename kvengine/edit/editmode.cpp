@@ -225,3 +225,9 @@ extern "C" void EdModeSceneForget(RPartInst* scene, RPartInst* view)
     if (view && view == gCurrentView)
         gCurrentView = nullptr;
 }
+
+extern "C" void EdModeViewsForget(void)
+{
+    gLastScene = nullptr;
+    gCurrentView = nullptr;
+}

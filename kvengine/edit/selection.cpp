@@ -109,10 +109,11 @@ void ListFreeIfEmpty()
 }
 
 // Takes every entry out, tail first; a part goes back to the Align to Part list while that
-// mode is on.
-ResultCode EntriesFree()
+// mode is on, unless the engine stops (handBack false), when every entry goes whatever fails.
+ResultCode EntriesFree(bool handBack)
 {
-    const int32_t alignToPart = (ModeNow() & EDITMODE_ALIGN_PART) != 0;
+    const int32_t alignToPart = handBack && (ModeNow() & EDITMODE_ALIGN_PART) != 0;
+    ResultCode rc = RC_OK;
     while (gSelList && gSelList->count > 0) {
         LListItem* tail = LListTail(gSelList);
         EdSelListEntry* e = EntryOf(tail);
@@ -120,18 +121,21 @@ ResultCode EntriesFree()
         if (!e)
             continue;
         if (alignToPart) {
-            ResultCode rc = EdPartListItemAdd(e->inst, e->scene, e->view, e->file);
-            if (rc != RC_OK) {
+            ResultCode added = EdPartListItemAdd(e->inst, e->scene, e->view, e->file);
+            if (added != RC_OK) {
                 EdSelListEntryDel(e);
-                return rc;
+                return added;
             }
         }
-        ResultCode rc = EdSelListEntryDel(e);
-        if (rc != RC_OK)
-            return rc;
+        ResultCode freed = EdSelListEntryDel(e);
+        if (freed != RC_OK) {
+            if (handBack)
+                return freed;
+            rc = freed;
+        }
     }
     ListFreeIfEmpty();
-    return RC_OK;
+    return rc;
 }
 
 // Cut and Delete: every entry from the tail out of the scene as one Delete step.
@@ -294,7 +298,7 @@ extern "C" ResultCode EdSelListAdd(RPartInst* inst, RPartInst* scene, RPartInst*
         return rc;
     // The selection holds one scene's items, so that its commands make one scene's undo step.
     if (gSelList && gSelList->count > 0 && EntryOf(LListHead(gSelList))->scene != scene
-        && (rc = EntriesFree()) != RC_OK)
+        && (rc = EntriesFree(true)) != RC_OK)
         return rc;
     RClump* object = nullptr;
     int32_t lightKind = 0;
@@ -336,9 +340,14 @@ extern "C" ResultCode EdSelListClear(EViewRef* ref)
     if (!gSelList)
         return RC_OK;
     SECursorSet(9);
-    ResultCode rc = EntriesFree();
+    ResultCode rc = EntriesFree(true);
     SECursorSet(1);
     return rc;
+}
+
+extern "C" ResultCode EdSelListFree(void)
+{
+    return EntriesFree(false);
 }
 
 extern "C" ResultCode EdSelListBoxesRemove(void)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 #include "fixturefiles.h"
+#include "rcore.h"
+#include "uishell.h"
+#include "../shared/camerapixel.h"
 #include "../../kvengine/core/scenebuild.h"
 
 namespace {
@@ -128,21 +131,8 @@ protected:
 
     Pixel PixelOf(RVec p) const
     {
-        RVec at{}, up{}, right{}, eye{};
-        RenderCameraAtGet(camera, &at);
-        RenderCameraUpGet(camera, &up);
-        RenderCameraRightGet(camera, &right);
-        RenderCameraPositionGet(camera, &eye);
-        float ww = 0, wh = 0;
-        int32_t vx, vy, w, h;
-        RenderCameraViewWindowGet(camera, &ww, &wh);
-        RenderCameraViewportGet(camera, &vx, &vy, &w, &h);
-        const RVec d{p.x - eye.x, p.y - eye.y, p.z - eye.z};
-        const float z = d.x * at.x + d.y * at.y + d.z * at.z;
-        const float u = (d.x * right.x + d.y * right.y + d.z * right.z) / z;
-        const float v = (d.x * up.x + d.y * up.y + d.z * up.z) / z;
-        return {static_cast<int32_t>(lroundf((u + ww) * w / (2 * ww))),
-                static_cast<int32_t>(lroundf((h - 1) - (v + wh) * h / (2 * wh)))};
+        const ViewPixel at = ViewPixelOf(camera, p);
+        return {static_cast<int32_t>(lroundf(at.x)), static_cast<int32_t>(lroundf(at.y))};
     }
 
     Pixel PixelOf(RPartInst* part) const { return PixelOf(BoxCentre(ClumpOf(part))); }
@@ -441,6 +431,14 @@ TEST_F(Drags, ACatalogMaterialGoesOntoThePartUnderItOrTheWholeSelection)
     EXPECT_EQ(EdDragListGet(), nullptr);
     EXPECT_EQ(Mouse(CATALOG_DROP, {3, 3}, pick, 0), RC_OK);
     EXPECT_EQ(Document(), before);
+    // Onto a light, whose marker shows while it is selected: nothing either.
+    RPartInst* bulb = Child(ref.scene, PART_LIGHT);
+    ASSERT_EQ(EdSelListAdd(bulb, ref.scene, ref.view, ref.file), RC_OK);
+    const Pixel onBulb = PixelOf(BoxCentre(static_cast<RLightRender*>(bulb->render)->marker));
+    ASSERT_EQ(Pick(onBulb).object, bulb);
+    EXPECT_EQ(Mouse(CATALOG_DROP, onBulb, pick, 0), RC_OK);
+    EXPECT_EQ(Document(), before);
+    ASSERT_EQ(EdSelListRemove(bulb), RC_OK);
 
     // Onto an unselected part: that part only, while another one is selected.
     ASSERT_EQ(EdSelListAdd(chairs[1], ref.scene, ref.view, ref.file), RC_OK);
@@ -566,6 +564,24 @@ TEST_F(Drags, ALockedPartInTheGroupGetsARecordAndStays)
                                          {chairs[0], UNDO_MOVE}, {chairs[2], UNDO_MOVE}}));
     EXPECT_GT(Position(chairs[0]).x, 0.1f);
     EXPECT_EQ(memcmp(PartRecord(chairs[2]), &locked, sizeof locked), 0);
+}
+
+TEST_F(Drags, AnEngineStoppedDuringADragLeavesNoGhostsToTheNextStart)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[0], ref.scene, ref.view, ref.file), RC_OK);
+    const Pixel press = PixelOf(chairs[0]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    ASSERT_EQ(Mouse(MOVE, {press.x + 40, press.y}, pick), RC_OK);
+    ASSERT_NE(EdDragListGet(), nullptr);
+    ASSERT_EQ(SEWindowClose(view), RC_OK);
+    ASSERT_EQ(ESTerminate(), RC_OK);
+    ASSERT_EQ(ESInitialize(nullptr), RC_OK);
+    EXPECT_EQ(EdDragListGet(), nullptr);
+    EXPECT_EQ(EdDragLeadGet(), nullptr);
+    EXPECT_EQ(EdSelListGet(), nullptr);
+    EXPECT_EQ(rcLiveObjectCount(), liveAtStart);
 }
 
 TEST_F(Drags, AShiftTurnIsUndoneAsAMoveAndHandleDragsAsResizeAndRotate)

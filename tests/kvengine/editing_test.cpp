@@ -7,6 +7,8 @@
 #include <vector>
 #include "fixturefiles.h"
 #include "kvdrb.h"
+#include "rcore.h"
+#include "uishell.h"
 #include "../../kvengine/core/scenebuild.h"
 #include "editseams.h"
 #include "scene_kit.h"
@@ -540,6 +542,36 @@ TEST_F(Editing, ThePartListHoldsTheLivePartsWithInvisibleBoxesAndWorldCorners)
     EXPECT_EQ(RenderSceneRootClumpCount(rw), roots);
     EXPECT_EQ(EdPartListSceneGet(), nullptr);
     EXPECT_EQ(EdPartListBuild(nullptr), RC_FAIL);
+}
+
+TEST_F(Editing, AStoppedEngineLeavesNothingSelectedOrListedToTheNextStart)
+{
+    ModeReset();
+    ASSERT_EQ(ESModeSet(EDITMODE_ALIGN_PART, 1, view), RC_OK);
+    ASSERT_EQ(ListCount(), 4);
+    RPartInst* chair = Child(ref.scene, PART_3D);
+    ASSERT_EQ(EdSelListAdd(chair, ref.scene, ref.view, ref.file), RC_OK);
+    ASSERT_EQ(EdSelListAdd(Child(ref.scene, PART_LIGHT), ref.scene, ref.view, ref.file), RC_OK);
+    ASSERT_EQ(EdCurrentViewSet(view), RC_OK);
+
+    // Stopped with all of it in place, as the program stops once its windows are gone: the
+    // files, their scenes and parts are freed.
+    ASSERT_EQ(SEWindowClose(view), RC_OK);
+    ASSERT_EQ(ESTerminate(), RC_OK);
+    ASSERT_EQ(ESInitialize(nullptr), RC_OK);
+    EXPECT_EQ(EdSelListGet(), nullptr);
+    EXPECT_EQ(EdSelListItem(chair), nullptr);
+    EXPECT_EQ(EdPartListGet(), nullptr);
+    EXPECT_EQ(EdPartListSceneGet(), nullptr);
+    EXPECT_EQ(EdCurrentViewGet(), nullptr);
+    uint32_t flags = 1, count = 1;
+    EXPECT_EQ(EdSelListItemTypes(&flags, &count), RC_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(EdSelListBoxesRebuild(), RC_OK);
+    EXPECT_EQ(EdSelListClear(nullptr), RC_OK);
+    // Nothing of the first run's boxes, handles or outlines is left.
+    EXPECT_EQ(rcLiveObjectCount(), liveAtStart);
+    ModeReset();
 }
 
 // ---- Boxes -------------------------------------------------------------------------------------

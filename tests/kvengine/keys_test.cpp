@@ -8,6 +8,7 @@
 #include "fixturefiles.h"
 #include "editseams.h"
 #include "kvdrb.h"
+#include "../shared/camerapixel.h"
 #include "view_kit.h"
 
 namespace {
@@ -52,27 +53,10 @@ RVec Sub(RVec a, RVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 float Dot(RVec a, RVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 RVec V(const float* f) { return {f[0], f[1], f[2]}; }
 
-// Where the renderer draws a world point in the camera's viewport.
-struct Pixel {
-    float x, y;
-};
+using Pixel = ViewPixel;
 Pixel PixelOf(RCam* camera, RVec p)
 {
-    RMtx* m = RenderMatrixCreate();
-    RMtx* inverse = RenderMatrixCreate();
-    RenderCameraMatrixGet(camera, m);
-    RenderMatrixInvert(inverse, m);
-    RenderPointTransform(&p, inverse);
-    RenderMatrixDestroy(m);
-    RenderMatrixDestroy(inverse);
-    float u = -p.x, v = p.y;
-    if (RenderCameraProjectionGet(camera) != 2)
-        u /= p.z, v /= p.z;
-    float ww = 0, wh = 0;
-    int32_t x = 0, y = 0, w = 0, h = 0;
-    RenderCameraViewWindowGet(camera, &ww, &wh);
-    RenderCameraViewportGet(camera, &x, &y, &w, &h);
-    return {(u + ww) * w / (2 * ww), (h - 1) - (v + wh) * h / (2 * wh)};
+    return ViewPixelOf(camera, p);
 }
 
 RClump* ClumpOf(RPartInst* part)

@@ -169,23 +169,26 @@ protected:
         return p;
     }
 
-    // The shipped sample part of that name, as the resource file's scene holds it.
-    RPartInst* SamplePart(const char* name)
+    // The shipped part of that name, as the file's scene holds it (by default the resource
+    // file's sample parts).
+    RPartInst* SamplePart(const char* name, RFile* file = nullptr)
     {
-        for (int32_t s = LHTableHead(resource->decls); s >= 0; s = LHTableItemNext(resource->decls, s))
-            if (RPartInst* found = Find(EPartInstAt(resource->decls, s), name))
+        if (!file)
+            file = resource;
+        for (int32_t s = LHTableHead(file->decls); s >= 0; s = LHTableItemNext(file->decls, s))
+            if (RPartInst* found = Find(file, EPartInstAt(file->decls, s), name))
                 return found;
         return nullptr;
     }
-    RPartInst* Find(RPartInst* in, const char* name)
+    RPartInst* Find(RFile* file, RPartInst* in, const char* name)
     {
         if (!in)
             return nullptr;
-        UStr shown = in->kind == PART_3D ? ESummaryNameGet(resource, in) : nullptr;
+        UStr shown = in->kind == PART_3D ? ESummaryNameGet(file, in) : nullptr;
         if (shown && strcmp(shown + 1, name) == 0)
             return in;
         for (int32_t s = LHTableHead(in->contents); s >= 0; s = LHTableItemNext(in->contents, s))
-            if (RPartInst* found = Find(EPartInstAt(in->contents, s), name))
+            if (RPartInst* found = Find(file, EPartInstAt(in->contents, s), name))
                 return found;
         return nullptr;
     }
@@ -303,6 +306,51 @@ TEST_F(Previews, WhatCannotBeShownGivesMinusTwoAndLeavesNothing)
             Close(resource);
         int32_t live = rcLiveObjectCount();
         EXPECT_EQ(EPreviewNew(c.object), reinterpret_cast<HBITMAP>(KV_BAD_HANDLE));
+        EXPECT_EQ(rcLiveObjectCount(), live);
+    }
+}
+
+TEST_F(Previews, TheDragImageOfACatalogPartShowsItOnTheBackgroundAndOfAnythingElseIsMinusTwo)
+{
+    ASSERT_EQ(Open(BinDir() + "Catalog\\Furniture.kvc"), RC_OK);
+    RFile* catalog = FileNamed("Furniture.kvc");
+    ASSERT_NE(catalog, nullptr);
+    RPartInst* chair = SamplePart("Dining Chair", catalog);
+    RPartInst* lamp = SamplePart("Floor Lamp", catalog);
+    ASSERT_NE(chair, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    const HBITMAP none = reinterpret_cast<HBITMAP>(KV_BAD_HANDLE);
+    int32_t live = rcLiveObjectCount();
+    for (COLORREF back : {RGB(0, 0, 0), RGB(255, 255, 255)}) {
+        SCOPED_TRACE(back);
+        HBITMAP image = ESDragViewNew(chair, 64, 64, static_cast<int32_t>(back));
+        ASSERT_NE(image, none);
+        ASSERT_NE(image, nullptr);
+        Pixels p = Read(image);
+        // The caller owns the bitmap.
+        EXPECT_TRUE(DeleteObject(image));
+        ASSERT_EQ(p.width, 64);
+        ASSERT_EQ(p.height, 64);
+        const uint32_t background = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
+        for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}})
+            EXPECT_EQ(p.At(x, y), background) << x << "," << y;
+        // The chair fills a good part of the picture.
+        int covered = 0;
+        for (uint32_t v : p.rgb)
+            covered += v != background;
+        EXPECT_GT(covered, 64 * 64 / 10);
+    }
+    EXPECT_EQ(rcLiveObjectCount(), live);
+
+    // A definition, no object, and a part instance that shows nothing (the lamp's light).
+    RPartInst* light = nullptr;
+    for (int32_t s = LHTableHead(lamp->contents); s >= 0; s = LHTableItemNext(lamp->contents, s))
+        if (RPartInst* p = EPartInstAt(lamp->contents, s); p && p->kind == PART_LIGHT)
+            light = p;
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(chair->def, nullptr);
+    for (void* object : {static_cast<void*>(chair->def), static_cast<void*>(nullptr), static_cast<void*>(light)}) {
+        EXPECT_EQ(ESDragViewNew(object, 64, 64, 0), none);
         EXPECT_EQ(rcLiveObjectCount(), live);
     }
 }
