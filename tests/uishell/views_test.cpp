@@ -125,6 +125,9 @@ protected:
     void TearDown() override
     {
         SeamsReset();
+        // Closing the project clears the engine's selection, which would outlive the frame.
+        for (HWND w : ViewWindows())
+            Answering(IDNO, [&] { return SViewClose(w); });
         VSeams().keysSet(0, 0);
         VSeams().cursorSet(0, 0, 0);
         ShellTest::TearDown();
