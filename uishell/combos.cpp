@@ -150,13 +150,11 @@ extern "C" ResultCode SFrameDropFiles(HWND, HDROP drop)
 
 extern "C" ResultCode SKeyProcess(HWND window, int32_t key, int32_t repeat, int32_t keyData)
 {
-    SView* view = window ? SViewGet(window) : nullptr;
-    if (!view)
-        return RC_FAIL;
-    ESEvent* event = SEventNew(view->view, 1);
-    if (!event)
-        return RC_NOMEM;
-    event->flags = static_cast<uint32_t>(repeat);
+    ESEvent* event = nullptr;
+    SView* view = nullptr;
+    ResultCode made = SViewEventNew(window, 1, 0, 0, static_cast<uint32_t>(repeat), &event, &view);
+    if (made != RC_OK)
+        return made;
     event->vkey = static_cast<uint32_t>(key);
     event->keyData = static_cast<uint32_t>(keyData);
     bool shift = AsyncKeyDown(VK_SHIFT);

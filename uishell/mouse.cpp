@@ -86,7 +86,14 @@ ResultCode ObjectMove(HWND window, SView* view, ESEvent* event, ESPickInfo* pick
     if (CursorOverOwnViewport(view, &own)) {
         gMouse.inside = true;
         if (!gMouse.dragBeginSent) {
+            // The drag takes the part where it was pressed, also when it comes back into the
+            // view: the part keeps its place under the pointer.
+            POINT at = {event->x, event->y};
+            event->x = gMouse.objectPress.x;
+            event->y = gMouse.objectPress.y;
             ResultCode result = Send(event, 256, pick);
+            event->x = at.x;
+            event->y = at.y;
             if (result != RC_OK) {
                 gMouse.state = MOUSE_IDLE;
                 ReleaseCapture();
@@ -127,18 +134,11 @@ ResultCode BackgroundMove(HWND window, SView* view, ESEvent* event)
 
 ResultCode MoveHandle(HWND window, int32_t x, int32_t y, uint32_t keys)
 {
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = x;
-    event->y = y;
-    event->flags = keys;
+    ESEvent* event = nullptr;
+    SView* view = nullptr;
+    ResultCode made = SViewEventNew(window, 0, x, y, keys, &event, &view);
+    if (made != RC_OK)
+        return made;
     ESPickInfo pick = PickCopy();
 
     if (MovedBeyond(gMouse.hoverRef, x, y, kHoverThreshold)) {
@@ -170,19 +170,12 @@ ResultCode MoveHandle(HWND window, int32_t x, int32_t y, uint32_t keys)
 
 ResultCode ReleaseHandle(HWND window, int32_t x, int32_t y, uint32_t keys)
 {
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = x;
-    event->y = y;
+    ESEvent* event = nullptr;
+    SView* view = nullptr;
+    ResultCode made = SViewEventNew(window, 0, x, y, keys, &event, &view);
+    if (made != RC_OK)
+        return made;
     event->detail = 1;
-    event->flags = keys;
     ESPickInfo pick = PickCopy();
     ResultCode result = RC_OK;
     ResultCode gotoResult = RC_OK;
@@ -237,19 +230,11 @@ ResultCode OtherButton(HWND window, int32_t x, int32_t y, uint32_t keys, int32_t
 {
     if (gMouse.state == MOUSE_OBJECT && gMouse.objectDragStarted)
         return RC_OK;
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = x;
-    event->y = y;
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(window, 0, x, y, keys, &event);
+    if (made != RC_OK)
+        return made;
     event->detail = button;
-    event->flags = keys;
     ESPickInfo pick = kNoPick;
     ResultCode result = Send(event, action, action == 32 ? nullptr : &pick);
     free(event);
@@ -260,19 +245,12 @@ ResultCode OtherButton(HWND window, int32_t x, int32_t y, uint32_t keys, int32_t
 
 extern "C" ResultCode SMouse1Down(HWND window, int32_t x, int32_t y, uint32_t keys)
 {
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = x;
-    event->y = y;
+    ESEvent* event = nullptr;
+    SView* view = nullptr;
+    ResultCode made = SViewEventNew(window, 0, x, y, keys, &event, &view);
+    if (made != RC_OK)
+        return made;
     event->detail = 1;
-    event->flags = keys;
     event->action = -1;
     SMouseHoverEnd(window);
     gMouse.window = window;
@@ -297,19 +275,11 @@ extern "C" ResultCode SMouse1Down(HWND window, int32_t x, int32_t y, uint32_t ke
 
 extern "C" ResultCode SMouse1Double(HWND window, int32_t x, int32_t y, uint32_t keys)
 {
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = x;
-    event->y = y;
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(window, 0, x, y, keys, &event);
+    if (made != RC_OK)
+        return made;
     event->detail = 1;
-    event->flags = keys;
     ESPickScene(event, &gMouse.pick);
     ResultCode result = Send(event, 32, &gMouse.pick);
     free(event);
@@ -387,16 +357,10 @@ extern "C" ResultCode SMouseTimer(HWND window, UINT_PTR id)
     gMouse.state = MOUSE_TIP;
     gMouse.window = window;
 
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = gMouse.last.x;
-    event->y = gMouse.last.y;
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(window, 0, gMouse.last.x, gMouse.last.y, 0, &event);
+    if (made != RC_OK)
+        return made;
     gMouse.tipText[0] = '\0';
     ESPickInfo pick = {0, -1, gMouse.tipText, -1};
     ResultCode result = Send(event, 64, &pick);

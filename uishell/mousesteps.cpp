@@ -108,19 +108,11 @@ ResultCode SMousePanStep(HWND window, POINT previous, POINT current)
     if (!pan)
         return RC_OK;
     SetCursor(pan);
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
-    event->view = view->view;
-    event->x = current.x;
-    event->y = current.y;
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(window, 0, current.x, current.y, MK_LBUTTON | MK_CONTROL, &event);
+    if (made != RC_OK)
+        return made;
     event->action = 80;
-    event->flags = MK_LBUTTON | MK_CONTROL;
     gMouse.backgroundPress = previous;
     ESPickInfo pick = {3, -1, &gMouse.backgroundPress, -1};
     ResultCode result = ESMouse(event, &pick);
@@ -136,17 +128,9 @@ void CALLBACK SMouseWalkProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
     if (id != TIMER_WALK || !TickActs(window))
         return;
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
+    ESEvent* event = nullptr;
+    if (SViewEventNew(window, 0, gMouse.last.x, gMouse.last.y, 0, &event) != RC_OK)
         return;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return;
-    }
-    event->view = view->view;
-    event->x = gMouse.last.x;
-    event->y = gMouse.last.y;
     event->action = 80;
     if (AsyncKeyDown(VK_SHIFT))
         event->flags = MK_LBUTTON | MK_SHIFT;
@@ -163,16 +147,12 @@ void CALLBACK SMouseAutoScrollProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
     if (id != TIMER_AUTOSCROLL || !TickActs(window))
         return;
-    ESEvent* event = SEventNew(-1, 0);
-    if (!event)
+    ESEvent* event = nullptr;
+    if (SViewEventNew(window, 0, kEdgeMargin, kEdgeMargin, 0, &event) != RC_OK)
         return;
-    if (SView* view = SViewGet(window)) {
-        event->view = view->view;
-        event->action = 0x4003;
-        event->x = event->y = kEdgeMargin;
-        ESPickInfo pick = {-1, -1, nullptr, -1};
-        ESMouse(event, &pick);
-    }
+    event->action = 0x4003;
+    ESPickInfo pick = {-1, -1, nullptr, -1};
+    ESMouse(event, &pick);
     free(event);
 }
 
@@ -202,12 +182,10 @@ void SMouseBackgroundRelease(HWND window)
 
 ResultCode SMouseDragCancel(HWND window)
 {
-    SView* view = SViewGet(window);
-    if (!view)
-        return RC_FAIL;
-    ESEvent* event = SEventNew(view->view, 0);
-    if (!event)
-        return RC_NOMEM;
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(window, 0, 0, 0, 0, &event);
+    if (made != RC_OK)
+        return made;
     event->detail = 1;
     ESPickInfo pick = gMouse.pick.object && (gMouse.pick.kind == 2 || gMouse.pick.kind == 5)
                           ? gMouse.pick

@@ -244,6 +244,11 @@ DWORD ShellTickCount(void);
 ESEvent* SEventNew(int32_t view, int32_t kind);
 // The event time: the system tick count in seconds.
 float SEventTime(void);
+// An event of the view shown in window, of the kind, at (x, y) with the key flags; view, when
+// given, gets the window's record. RC_NOMEM without memory, RC_FAIL for a window without a view
+// record, and no event then.
+ResultCode SViewEventNew(HWND window, int32_t kind, int32_t x, int32_t y, uint32_t keys, ESEvent** event,
+                         SView** view = nullptr);
 
 // The async state and the cursor, read where the handlers need them; tests answer them.
 extern "C" {

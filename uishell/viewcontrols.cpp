@@ -24,16 +24,11 @@ ResultCode CatalogDragSend(HWND viewport, int32_t x, int32_t y, RPartInst* inst,
 {
     if (!viewport || !inst)
         return RC_FAIL;
-    SView* view = SViewGet(GetParent(viewport));
-    if (!view)
-        return RC_FAIL;
-    ESEvent* event = SEventNew(view->view, 0);
-    if (!event)
-        return RC_NOMEM;
-    event->x = x;
-    event->y = y;
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(GetParent(viewport), 0, x, y, keys, &event);
+    if (made != RC_OK)
+        return made;
     event->action = action;
-    event->flags = keys;
     ESPickInfo pick = {2, -1, inst, owner};
     ResultCode result = ESMouse(event, &pick);
     free(event);

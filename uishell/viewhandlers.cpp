@@ -191,6 +191,27 @@ float SEventTime(void)
     return static_cast<float>(static_cast<double>(GetTickCount()) / 1000.0);
 }
 
+ResultCode SViewEventNew(HWND window, int32_t kind, int32_t x, int32_t y, uint32_t keys, ESEvent** event,
+                         SView** view)
+{
+    *event = SEventNew(-1, kind);
+    if (!*event)
+        return RC_NOMEM;
+    SView* record = SViewGet(window);
+    if (!record) {
+        free(*event);
+        *event = nullptr;
+        return RC_FAIL;
+    }
+    (*event)->view = record->view;
+    (*event)->x = x;
+    (*event)->y = y;
+    (*event)->flags = keys;
+    if (view)
+        *view = record;
+    return RC_OK;
+}
+
 extern "C" ResultCode SViewActivate(HWND window, int32_t, HWND activated, HWND, int32_t mouse)
 {
     ResultCode result = RC_OK;
@@ -289,18 +310,12 @@ extern "C" ResultCode SViewRedraw(HWND window)
 
 extern "C" ResultCode SViewKey(HWND window, int32_t character, int32_t repeat)
 {
-    ESEvent* event = SEventNew(-1, 1);
-    if (!event)
-        return RC_NOMEM;
-    SView* view = SViewGet(window);
-    if (!view) {
-        free(event);
-        return RC_FAIL;
-    }
+    ESEvent* event = nullptr;
+    ResultCode made = SViewEventNew(window, 1, 0, 0, static_cast<uint32_t>(repeat), &event);
+    if (made != RC_OK)
+        return made;
     char text[2] = {static_cast<char>(character), '\0'};
-    event->view = view->view;
     event->action = 16;
-    event->flags = static_cast<uint32_t>(repeat);
     event->character = text;
     ResultCode result = ESKey(event);
     free(event);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 #include <algorithm>
+#include "render.h"
 #include "viewseams.h"
 
 namespace {
@@ -91,10 +92,14 @@ class ViewsTest : public ShellTest {
 protected:
     void SetUp() override
     {
+        GetCursorPos(&systemCursor);
         ShellTest::SetUp();
         ASSERT_NE(VSeams().eventsTake, nullptr) << "the test's own shell library is not the one loaded";
         SeamsReset();
         ASSERT_TRUE(FrameStart());
+        // The splash picture lies over the views' middle until its time is up; a key sends it.
+        if (gApp.splash && IsWindowVisible(gApp.splash))
+            SendMessageA(gApp.splash, WM_KEYDOWN, VK_SPACE, 0);
         // An earlier frame of this process may have ended while the program was inactive.
         SMenuLoopExit();
         std::string name = ProgramFolder() + "Views.kvp";
@@ -120,17 +125,24 @@ protected:
     void TearDown() override
     {
         SeamsReset();
+        // Closing the project clears the engine's selection, which would outlive the frame.
+        for (HWND w : ViewWindows())
+            Answering(IDNO, [&] { return SViewClose(w); });
         VSeams().keysSet(0, 0);
         VSeams().cursorSet(0, 0, 0);
         ShellTest::TearDown();
+        SetCursorPos(systemCursor.x, systemCursor.y);
     }
 
-    // The cursor at a point of the view's viewport (client coordinates).
+    // The cursor at a point of the view's viewport (client coordinates). The system's cursor
+    // goes there too: the moves the system sends of itself (after a capture ends, a window
+    // under the cursor changes, ...) then come from where the test's pointer is.
     void CursorAt(HWND view, int x, int y)
     {
         POINT p = {x, y};
         ClientToScreen(ViewportOf(view), &p);
         VSeams().cursorSet(1, p.x, p.y);
+        SetCursorPos(p.x, p.y);
     }
 
     // A mouse message at a point of the viewport, with the cursor there.
@@ -150,6 +162,7 @@ protected:
 
     HWND perspective = nullptr;
     HWND parallel = nullptr;
+    POINT systemCursor = {};
 };
 
 } // namespace
@@ -317,7 +330,12 @@ TEST_F(ViewsTest, MouseStateMachine)
                 Mouse(view, WM_MOUSEMOVE, -70, -60, keys);
                 EXPECT_EQ(Actions(), pans ? std::vector<int>{80} : std::vector<int>{}) << row;
                 Mouse(view, WM_MOUSEMOVE, 50, 40, keys);
-                EXPECT_EQ(Actions(), moved) << row;
+                events = Events();
+                EXPECT_EQ(Actions(events), moved) << row;
+                if (p.object && events.size() == 2) {
+                    EXPECT_EQ(events[0].x, 30) << "the drag begins again from the press: " << row;
+                    EXPECT_EQ(events[1].x, 50) << row;
+                }
                 Mouse(view, WM_MOUSEMOVE, -60, -60, keys);
                 Events();
                 Mouse(view, WM_LBUTTONUP, -60, -60, keys);
@@ -390,8 +408,115 @@ TEST_F(ViewsTest, GoToRightClicksMenusAndAFailedDragBegin)
     EXPECT_EQ(Actions(), std::vector<int>{});
 }
 
-// Off until it holds in a full run: a mouse move from outside the test can land between its ticks.
-TEST_F(ViewsTest, DISABLED_WalkStepsKeyStatesCursorsAndTheirEnd)
+// The real engine behind the view's messages: the box of the fixture clicked, double-clicked,
+// dragged 40 pixels in the top view and the drag undone.
+TEST_F(ViewsTest, RealEngineSelectsDragsAndUndoesThePart)
+{
+    Activate(parallel);
+    int32_t top = ViewIndexOf(parallel);
+    ASSERT_EQ(SMouseEditModeFlagSet(parallel, 8 | 16 | 32, 0), RC_OK);
+    ASSERT_EQ(EdSelListGet(), nullptr);
+
+    // The points of the viewport that pick the box itself (not one of its handles), and the
+    // middle of them.
+    RECT port;
+    GetClientRect(ViewportOf(parallel), &port);
+    auto bodyPoints = [&] {
+        std::vector<POINT> points;
+        for (int y = 4; y < port.bottom; y += 4)
+            for (int x = 4; x < port.right; x += 4) {
+                ESEvent probe = {};
+                probe.view = top;
+                probe.x = x;
+                probe.y = y;
+                ESPickInfo pick = {-1, -1, nullptr, -1};
+                if (ESPickScene(&probe, &pick) == RC_OK && pick.kind == 2 && pick.object)
+                    points.push_back({x, y});
+            }
+        return points;
+    };
+    std::vector<POINT> body = bodyPoints();
+    ASSERT_GT(body.size(), 4u) << "the box is in the top view";
+    long sumX = 0, sumY = 0;
+    for (POINT p : body) {
+        sumX += p.x;
+        sumY += p.y;
+    }
+    const int px = sumX / static_cast<long>(body.size()), py = sumY / static_cast<long>(body.size());
+    POINT screen = {px, py};
+    ClientToScreen(ViewportOf(parallel), &screen);
+    ASSERT_EQ(SViewWindowFromPoint(screen.x, screen.y), ViewportOf(parallel)) << "nothing covers the top view";
+
+    // A click with nothing selected selects nothing; a double click selects the box.
+    Mouse(parallel, WM_LBUTTONDOWN, px, py, MK_LBUTTON);
+    Mouse(parallel, WM_LBUTTONUP, px, py);
+    EXPECT_EQ(EdSelListGet(), nullptr);
+    Mouse(parallel, WM_LBUTTONDOWN, px, py, MK_LBUTTON);
+    Mouse(parallel, WM_LBUTTONUP, px, py);
+    Mouse(parallel, WM_LBUTTONDBLCLK, px, py, MK_LBUTTON);
+    Mouse(parallel, WM_LBUTTONUP, px, py);
+    LList* selection = EdSelListGet();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->count, 1);
+    const EdSelListEntry* entry = static_cast<const EdSelListEntry*>(LListHead(selection)->data);
+    RPartInst* box = entry->inst;
+    RPartInst* scene = entry->scene;
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(scene, nullptr);
+    auto position = [&] {
+        const EPropPart* record = reinterpret_cast<const EPropPart*>(box->propLoc);
+        return std::vector<float>(record->position, record->position + 3);
+    };
+    auto steps = [&] { return scene->undo ? scene->undo->count : 0; };
+    const std::vector<float> before = position();
+    const int32_t stepsBefore = steps();
+
+    // The selection shows its handles: the drag takes the box by its body, off them.
+    body = bodyPoints();
+    ASSERT_FALSE(body.empty());
+    POINT grab = *std::min_element(body.begin(), body.end(), [&](POINT a, POINT b) {
+        return abs(a.x - px) + abs(a.y - py) < abs(b.x - px) + abs(b.y - py);
+    });
+    ASSERT_LT(grab.x + 40, port.right);
+    screen = {grab.x + 40, grab.y};
+    ClientToScreen(ViewportOf(parallel), &screen);
+    ASSERT_EQ(SViewWindowFromPoint(screen.x, screen.y), ViewportOf(parallel));
+
+    // The view's scale: the camera's view window is the half extent of the viewport.
+    RCam* camera = static_cast<RViewRender*>(entry->view->render)->camera;
+    float halfWidth = 0, halfHeight = 0;
+    int32_t vx = 0, vy = 0, width = 0, height = 0;
+    RVec right = {};
+    ASSERT_NE(RenderCameraViewWindowGet(camera, &halfWidth, &halfHeight), nullptr);
+    ASSERT_NE(RenderCameraViewportGet(camera, &vx, &vy, &width, &height), nullptr);
+    ASSERT_NE(RenderCameraRightGet(camera, &right), nullptr);
+    ASSERT_GT(width, 0);
+    const float metresPerPixel = 2 * halfWidth / width;
+
+    // A drag of 40 pixels to the right: one undo step moves the box as far along the view.
+    Mouse(parallel, WM_LBUTTONDOWN, grab.x, grab.y, MK_LBUTTON);
+    for (int dx : {4, 20, 40})
+        Mouse(parallel, WM_MOUSEMOVE, grab.x + dx, grab.y, MK_LBUTTON);
+    Mouse(parallel, WM_LBUTTONUP, grab.x + 40, grab.y);
+    auto events = Events();
+    EXPECT_EQ(Actions(events), (std::vector<int>{16, 16, 32, 256, 512, 512, 512, 768}));
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(events[3].x, grab.x) << "the drag begins where the box was taken";
+    const std::vector<float> after = position();
+    EXPECT_EQ(steps(), stepsBefore + 1);
+    const float along[3] = {right.x, right.y, right.z};
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(after[axis] - before[axis], 40 * metresPerPixel * along[axis], 1.5f * metresPerPixel)
+            << "axis " << axis;
+
+    // Undo, from the frame's command, puts it back where it was.
+    SendMessageA(frame, WM_COMMAND, CMD_EDIT_UNDO, 0);
+    Pump();
+    EXPECT_EQ(position(), before);
+    EXPECT_EQ(steps(), stepsBefore);
+}
+
+TEST_F(ViewsTest, WalkStepsKeyStatesCursorsAndTheirEnd)
 {
     ESPickInfo empty = {-1, -1, nullptr, 0};
     VSeams().pickSet(1, &empty, 0);
@@ -442,6 +567,16 @@ TEST_F(ViewsTest, DISABLED_WalkStepsKeyStatesCursorsAndTheirEnd)
         }
     }
 
+    // The system repeats a move where the pointer rests: the walk goes on from the press point.
+    VSeams().keysSet(1, SEAM_LBUTTON);
+    SendMessageA(ViewportOf(perspective), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 85));
+    auto rested = ticks(120);
+    ASSERT_FALSE(rested.empty());
+    EXPECT_EQ(rested.back().x, 100);
+    EXPECT_EQ(rested.back().y, 85);
+    EXPECT_EQ(rested.back().anchor.x, 60);
+    EXPECT_EQ(rested.back().anchor.y, 45);
+
     // Ticks are ignored with the button up or another window active.
     VSeams().keysSet(1, 0);
     EXPECT_TRUE(ticks(150).empty());
@@ -468,8 +603,7 @@ TEST_F(ViewsTest, DISABLED_WalkStepsKeyStatesCursorsAndTheirEnd)
     EXPECT_TRUE(ticks(150).empty());
 }
 
-// Off until it holds in a full run: a mouse move from outside the test can end the tip early.
-TEST_F(ViewsTest, DISABLED_HoverTipAtRestAndItsEnd)
+TEST_F(ViewsTest, HoverTipAtRestAndItsEnd)
 {
     VSeams().engineSet(0, RC_OK, 0);
     VSeams().hoverTextSet("Box at rest");
@@ -512,6 +646,12 @@ TEST_F(ViewsTest, DISABLED_HoverTipAtRestAndItsEnd)
     EXPECT_EQ(placed.top, cursor.y + 20);
     EXPECT_NE(GetActiveWindow(), shown);
 
+    // A move that does not move (the system repeats them) leaves the tip up.
+    Events();
+    SendMessageA(ViewportOf(perspective), WM_MOUSEMOVE, 0, MAKELPARAM(32, 20));
+    EXPECT_EQ(tip(), shown);
+    EXPECT_EQ(Actions(), std::vector<int>{});
+
     // Delete (through the state the menu command reads) and a menu loop take it down.
     SendMessageA(perspective, WM_ENTERMENULOOP, FALSE, 0);
     EXPECT_EQ(tip(), nullptr);
@@ -520,9 +660,9 @@ TEST_F(ViewsTest, DISABLED_HoverTipAtRestAndItsEnd)
     // With the tips switched off none comes, and the pointer stays tracked.
     SAppOptionsTGet()->showToolTips = 0;
     Mouse(perspective, WM_MOUSEMOVE, 40, 30);
-    Events();
     PumpUntil([] { return false; }, 1000);
     EXPECT_EQ(tip(), nullptr);
+    Events();
     Mouse(perspective, WM_MOUSEMOVE, 40, 31);
     EXPECT_EQ(Actions(), std::vector<int>{48});
     SAppOptionsTGet()->showToolTips = 1;
