@@ -280,3 +280,13 @@ TEST_F(PrintOptionsDialog, TheReportHasNoOptionsAndTheSystemDialogDecidesAlone)
     EXPECT_EQ(PrintDlgEdit(owner, &print, nullptr), 1);
     EXPECT_EQ(PrintDlgEdit(owner, nullptr, options), 1);
 }
+
+// The program meets the dialog in the library itself, not in this test's resources.
+TEST(PrintOptionsResource, TheLibraryCarriesTheDialog)
+{
+    HMODULE library = LoadLibraryExA("baselib.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(library, nullptr);
+    const LPCSTR dialogType = MAKEINTRESOURCEA(5);
+    EXPECT_NE(FindResourceA(library, MAKEINTRESOURCEA(IDD_PRINT_OPTIONS), dialogType), nullptr);
+    FreeLibrary(library);
+}
