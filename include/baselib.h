@@ -179,7 +179,8 @@ int32_t       PageSetupInfoWrite(const PageSetupInfo* info);
 /* The common dialogs on the stored settings: 0 chosen, 2 cancelled, 1 failure. The font
    dialog writes the chosen face into font and the size into pointSize; the page setup edits
    margins in thousandths of an inch; the print dialog returns the printer's device context in
-   print (freed with DCDelete). */
+   print (freed with DCDelete). For a view (target 0) the library's Print Options dialog follows
+   and sets the other words of options; cancelled there, no context is returned. */
 int32_t TFontDlgEdit(HWND owner, LOGFONTA* font, int32_t* pointSize);
 int32_t PageSetUpDlgEdit(HWND owner, PageSetupInfo* info);
 int32_t PrintDlgEdit(HWND owner, PRINTDLGA* print, PrintOptions* options);

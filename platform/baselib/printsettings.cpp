@@ -1,10 +1,11 @@
 // The printer font, the page margins and the options of a print, as the print commands read
-// them from the settings file.
+// them from the settings file, and the dialogs that change them.
 #include <windows.h>
 #include <commdlg.h>
 #include "baselib.h"
 #include "balloc.h"
 #include "textcopy.h"
+#include "printoptions.h"
 
 namespace {
 
@@ -147,7 +148,18 @@ extern "C" int32_t PrintDlgEdit(HWND owner, PRINTDLGA* print, PrintOptions* opti
         GlobalFree(print->hDevNames);
     print->hDevMode = nullptr;
     print->hDevNames = nullptr;
-    return print->hDC ? 0 : 1;
+    if (!print->hDC)
+        return 1;
+    // A view's page has options of its own; the report's has none.
+    if (options->target != 0)
+        return 0;
+    int32_t result = PrintOptionsDlgRun(owner, options);
+    if (result != 0) {
+        // Nothing will be printed: the printer's context is not handed out.
+        DeleteDC(print->hDC);
+        print->hDC = nullptr;
+    }
+    return result;
 }
 
 extern "C" int32_t DCDelete(HDC dc)

@@ -53,6 +53,18 @@ LPARAM At(int x, int y)
     return MAKELPARAM(x, y);
 }
 
+// 1: the aspect symbols cannot be loaded; 2: no picture can be drawn; 0: neither.
+void CameraFail(int what)
+{
+    ObservedSeam<void (*)(int)>("SeamCameraFail")(what);
+}
+
+// The engine's answer to every camera move and turn (0: the engine's own).
+void CameraResultSet(ResultCode result)
+{
+    ObservedSeam<void (*)(ResultCode)>("SeamCameraResultSet")(result);
+}
+
 class CameraControl : public ShellTest {
 protected:
     void SetUp() override
@@ -64,6 +76,8 @@ protected:
     void TearDown() override
     {
         ClockSet(false, 0);
+        CameraFail(0);
+        CameraResultSet(RC_OK);
         if (HWND dialog = CameraDialog())
             SendMessageA(dialog, WM_CLOSE, 0, 0);
         ShellTest::TearDown();
@@ -111,6 +125,12 @@ protected:
 POINT Centre(RECT r)
 {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The point of the dial's circle at angle a, where the knob's centre goes.
+LPARAM OnDial(const Layout& l, float a)
+{
+    return At(l.origin + 46 + static_cast<int>(lround(27 * cos(a))), l.origin + 46 - static_cast<int>(lround(27 * sin(a))));
 }
 
 } // namespace
@@ -321,10 +341,7 @@ TEST_F(CameraControl, QuarterTurnOfTheKnobTurnsByHalfPiAndDoubleClickOrResetView
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 1036), BST_CHECKED);
     Layout l = LayoutOf(dialog);
-    auto onDial = [&](float a) {
-        return At(l.origin + 46 + static_cast<int>(lround(27 * cos(a))),
-                  l.origin + 46 - static_cast<int>(lround(27 * sin(a))));
-    };
+    auto onDial = [&](float a) { return OnDial(l, a); };
     SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, onDial(kPi / 2));
     for (int degrees = 100; degrees <= 180; degrees += 10)
         SendMessageA(dialog, WM_MOUSEMOVE, MK_LBUTTON, onDial(degrees * kPi / 180));
@@ -399,4 +416,113 @@ TEST_F(CameraControl, LoadQueuedForAViewThatClosesChangesNothing)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1036)));
     EXPECT_EQ(IsDlgButtonChecked(dialog, 1038), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 1036), BST_UNCHECKED);
+}
+
+TEST_F(CameraControl, WhatCannotBeLoadedOrDrawnClosesTheDialogSilently)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    // A symbol that cannot be loaded: no dialog, and nothing said, also through the menu.
+    CameraFail(1);
+    EXPECT_EQ(Answering(IDOK, [&] { return SMenuToolsCamera(view, 903, nullptr, 0); }), RC_FAIL);
+    Answering(IDOK, [&] { return SendMessageA(frame, WM_COMMAND, 903, 0); });
+    Pump();
+    EXPECT_EQ(CameraDialog(), nullptr);
+    EXPECT_TRUE(boxes.empty());
+    CameraFail(0);
+
+    // A picture that cannot be drawn when the dialog paints, when an arrow is pressed and when
+    // it is released: the dialog goes, the mouse is free, no move is made.
+    POINT right = {};
+    const std::function<void(HWND)> steps[] = {
+        [](HWND dialog) {
+            InvalidateRect(dialog, nullptr, TRUE);
+            UpdateWindow(dialog);
+        },
+        [&](HWND dialog) { SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, At(right.x, right.y)); },
+        [&](HWND dialog) {
+            CameraFail(0);
+            SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, At(right.x, right.y));
+            CameraFail(2);
+            SendMessageA(dialog, WM_LBUTTONUP, 0, At(right.x, right.y));
+        },
+    };
+    int step = 0;
+    for (const auto& fail : steps) {
+        HWND dialog = Open(view);
+        ASSERT_NE(dialog, nullptr) << step;
+        right = Centre(ControlRect(dialog, 1044));
+        CameraFail(2);
+        Answering(IDOK, [&] {
+            fail(dialog);
+            return 0;
+        });
+        CameraFail(0);
+        EXPECT_FALSE(IsWindow(dialog)) << step;
+        EXPECT_EQ(GetCapture(), nullptr) << step;
+        EXPECT_TRUE(boxes.empty()) << step;
+        CameraCallsTake();
+        PumpUntil([] { return false; }, 150);
+        EXPECT_TRUE(CameraCallsTake().empty()) << "the repeat timer went with the dialog " << step;
+        ++step;
+    }
+    // It opens again as before.
+    EXPECT_NE(Open(view), nullptr);
+}
+
+TEST_F(CameraControl, RefusedMovesAndTurnsLeaveTheViewAsItWas)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    HWND dialog = Open(view);
+    ASSERT_NE(dialog, nullptr);
+    Layout l = LayoutOf(dialog);
+    auto onDial = [&](float a) { return OnDial(l, a); };
+    auto turn = [&](float from, float to) {
+        SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, onDial(from));
+        SendMessageA(dialog, WM_MOUSEMOVE, MK_LBUTTON, onDial((from + to) / 2));
+        SendMessageA(dialog, WM_MOUSEMOVE, MK_LBUTTON, onDial(to));
+        SendMessageA(dialog, WM_LBUTTONUP, 0, onDial(to));
+        Pump();
+    };
+    POINT right = Centre(ControlRect(dialog, 1044));
+
+    // The engine refuses: the ticks go on and the knob follows the mouse, but nothing is said
+    // and the view's state keeps its angle.
+    CameraResultSet(static_cast<ResultCode>(7));
+    ClockSet(true, 10000);
+    std::vector<CameraCall> calls = Answering(IDOK, [&] { return Hold(dialog, right, 3); });
+    EXPECT_GE(calls.size(), 3u);
+    Answering(IDOK, [&] {
+        turn(kPi / 2, kPi);
+        return 0;
+    });
+    calls = CameraCallsTake();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rotate, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(IsWindow(dialog));
+    RECT knob = ControlRect(dialog, 1042);
+    EXPECT_EQ(knob.left, l.origin + 46 - 27 - 6);
+    EXPECT_EQ(RecordOf(view)->camera.topAngle, 0.0f);
+
+    // A catalog's view is refused before the engine hears of it.
+    CameraResultSet(RC_OK);
+    RFile* file = nullptr;
+    {
+        Engine* engine = EngineGet();
+        EViewMap* entry = ESViewMapPtr(engine, ViewIndexOf(view));
+        ASSERT_NE(entry, nullptr);
+        file = static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex));
+    }
+    ASSERT_NE(file, nullptr);
+    FileKind kept = file->prop.kind;
+    file->prop.kind = 2;
+    SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, At(right.x, right.y));
+    PumpUntil([] { return false; }, 200);
+    SendMessageA(dialog, WM_LBUTTONUP, 0, At(right.x, right.y));
+    turn(kPi, kPi / 2);
+    file->prop.kind = kept;
+    EXPECT_TRUE(CameraCallsTake().empty());
+    EXPECT_EQ(RecordOf(view)->camera.topAngle, 0.0f);
 }

@@ -186,3 +186,37 @@ TEST_F(CameraPaths, NoTickIsPostedWhileAStepRuns)
     EXPECT_EQ(TicksDuringSteps(), 0);
     EXPECT_EQ(SViewPathListActivate(view, 0), RC_OK);
 }
+
+TEST_F(CameraPaths, OpeningTheMenuOfAViewListsHistoryAndPathsTheFramesOnlyHistory)
+{
+    Start(Sections({0, 1}));
+    std::string older = "1C:\\p\\older.kvp";
+    SFileHistoryListAdd(older.data());
+    HMENU own = GetMenu(frame);
+    EXPECT_EQ(SMenuInit(frame, own), RC_OK);
+    EXPECT_NE(MenuText(GetSubMenu(own, 0)).find("111 &1 C:\\p\\older.kvp|"), std::string::npos);
+    EXPECT_EQ(MenuText(own).find("3200"), std::string::npos) << MenuText(own);
+
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    HMENU menu = GetMenu(frame);
+    ASSERT_EQ(menu, RecordOf(view)->menu);
+    EXPECT_TRUE(PathItems(menu).empty()) << "filled when the menu opens";
+    EXPECT_EQ(SMenuInit(frame, menu), RC_OK);
+    EXPECT_EQ(PathItems(menu), (std::vector<std::string>{"32000 &1 Path 0", "32001 &2 Path 1"}));
+    EXPECT_NE(MenuText(GetSubMenu(menu, 0)).find("111 &1 C:\\p\\older.kvp|"), std::string::npos);
+    // Opening it again lists them once.
+    EXPECT_EQ(SMenuInit(frame, menu), RC_OK);
+    EXPECT_EQ(PathItems(menu).size(), 2u);
+    // A menu that is not the frame's, or a minimised frame, is left alone.
+    HWND second = ProjectNew("Normal");
+    ASSERT_NE(second, nullptr);
+    HMENU other = RecordOf(second)->menu;
+    SendMessageA(gApp.viewClient, SWM_ACTIVATEVIEW, reinterpret_cast<WPARAM>(view), 0);
+    Pump();
+    ASSERT_EQ(GetMenu(frame), menu);
+    EXPECT_EQ(SMenuInit(frame, other), RC_OK);
+    EXPECT_TRUE(PathItems(other).empty());
+    EXPECT_EQ(SMenuInit(frame, own), RC_OK);
+    EXPECT_EQ(MenuText(own).find("3200"), std::string::npos);
+}

@@ -21,18 +21,7 @@ WorldTreeNode* FirstPart(WorldTreeNode* node)
 
 std::vector<HWND> Viewers()
 {
-    std::vector<HWND> found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM out) {
-            char name[64] = "";
-            GetClassNameA(w, name, sizeof name);
-            if (strcmp(name, kViewerClass) == 0 && IsWindowVisible(w))
-                reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    return ThreadWindowsOfClass(kViewerClass, true);
 }
 
 int32_t OpenViewers()

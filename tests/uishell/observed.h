@@ -5,6 +5,7 @@
 
 #include "shelltest.h"
 
+#include <string.h>
 #include <vector>
 
 template <typename T>
@@ -13,6 +14,28 @@ T ObservedSeam(const char* name)
     auto f = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("uishell.dll"), name)));
     EXPECT_NE(f, nullptr) << name;
     return f;
+}
+
+// The top-level windows of this thread of the class, or only the visible ones.
+inline std::vector<HWND> ThreadWindowsOfClass(const char* className, bool visibleOnly)
+{
+    struct Search {
+        const char* className;
+        bool visibleOnly;
+        std::vector<HWND> found;
+    } search = {className, visibleOnly, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM data) {
+            auto* s = reinterpret_cast<Search*>(data);
+            char name[64] = "";
+            GetClassNameA(w, name, sizeof name);
+            if (strcmp(name, s->className) == 0 && (!s->visibleOnly || IsWindowVisible(w)))
+                s->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 struct CameraCall {

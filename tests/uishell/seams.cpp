@@ -227,6 +227,10 @@ int gTicksDuringSteps = 0;
 
 WorldTreeNode* gWorldNode = nullptr;
 
+// Camera Control's failures: what cannot be loaded or drawn, and what the engine answers.
+int gCameraFail = 0;
+ResultCode gCameraResult = RC_OK;
+
 } // namespace
 
 extern "C" DWORD __real_ShellTickCount(void);
@@ -287,6 +291,26 @@ SEAM_EXPORT int SeamTicksDuringSteps(void) { return gTicksDuringSteps; }
 // The last catalog tree the shell handed to the world window.
 SEAM_EXPORT WorldTreeNode* SeamWorldNode(void) { return gWorldNode; }
 
+// 1: the aspect symbols cannot be loaded; 2: no picture can be drawn; 0: as they are.
+SEAM_EXPORT void SeamCameraFail(int what) { gCameraFail = what; }
+// Nonzero: the engine refuses every camera move and turn with it.
+SEAM_EXPORT void SeamCameraResultSet(ResultCode result) { gCameraResult = result; }
+
+extern "C" EMetafile* __real_EMetafileLoadFromResource(HINSTANCE module, LPCSTR name);
+extern "C" ResultCode __real_EBitmapDraw(HDC dc, HBITMAP bitmap, HBITMAP mask, const RECT* source, int32_t x,
+                                         int32_t y);
+
+extern "C" EMetafile* __wrap_EMetafileLoadFromResource(HINSTANCE module, LPCSTR name)
+{
+    return gCameraFail == 1 ? nullptr : __real_EMetafileLoadFromResource(module, name);
+}
+
+extern "C" ResultCode __wrap_EBitmapDraw(HDC dc, HBITMAP bitmap, HBITMAP mask, const RECT* source, int32_t x,
+                                         int32_t y)
+{
+    return gCameraFail == 2 ? RC_FAIL : __real_EBitmapDraw(dc, bitmap, mask, source, x, y);
+}
+
 extern "C" DWORD __wrap_ShellTickCount(void)
 {
     return gClockGiven ? gClock : __real_ShellTickCount();
@@ -295,12 +319,16 @@ extern "C" DWORD __wrap_ShellTickCount(void)
 extern "C" ResultCode __wrap_ESToolsCameraMove(int32_t view, int32_t plane, float angle, float distance)
 {
     gCameraCalls.push_back({0, view, plane, angle, distance});
+    if (gCameraResult != RC_OK)
+        return gCameraResult;
     return __real_ESToolsCameraMove(view, plane, angle, distance);
 }
 
 extern "C" ResultCode __wrap_ESToolsCameraRotate(int32_t view, int32_t axis, float angle)
 {
     gCameraCalls.push_back({1, view, axis, angle, 0});
+    if (gCameraResult != RC_OK)
+        return gCameraResult;
     return __real_ESToolsCameraRotate(view, axis, angle);
 }
 

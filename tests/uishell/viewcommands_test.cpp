@@ -146,6 +146,124 @@ TEST_F(ViewCommands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
     EXPECT_EQ(SMenuViewShowLights(view, 303, nullptr, 1), ESViewShowLights(index, 1));
 }
 
+TEST_F(ViewCommands, ShowGridPaintsEveryViewAgain)
+{
+    HWND first = ProjectNew("Normal");
+    HWND second = ProjectNew("Normal");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto pending = [](HWND w) { return GetUpdateRect(w, nullptr, FALSE) != FALSE; };
+    for (bool on : {true, false}) {
+        Pump();
+        for (HWND w : {first, second}) {
+            UpdateWindow(w);
+            ASSERT_FALSE(pending(w));
+        }
+        EXPECT_EQ(SMenuViewShowGrid(second, 305, nullptr, on), 1) << on;
+        EXPECT_EQ(ESViewGridStateGet(ViewIndexOf(second)), on ? 2 : 0);
+        // The other project's view is painted again too, and so are the viewports.
+        for (HWND w : {first, second}) {
+            EXPECT_TRUE(pending(w)) << on;
+            EXPECT_TRUE(pending(RecordOf(w)->viewport)) << on;
+        }
+        Pump();
+        for (HWND w : {first, second})
+            EXPECT_FALSE(pending(w)) << "painted " << on;
+    }
+}
+
+TEST_F(ViewCommands, CirclePathRenamesItsItemInTheViewsOwnMenu)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    HWND other = ProjectNew("Normal");
+    ASSERT_NE(other, nullptr);
+    auto label = [](HWND w) {
+        char text[64] = "";
+        GetMenuStringA(RecordOf(w)->menu, 315, text, sizeof text, MF_BYCOMMAND);
+        return std::string(text);
+    };
+    EXPECT_EQ(label(view), "Circle &Path\tCtrl+Q");
+    const char* const expected[] = {"Stop Circle &Path\tCtrl+Q", "Cirle &Path\tCtrl+Q", "Stop Circle &Path\tCtrl+Q",
+                                    "Cirle &Path\tCtrl+Q"};
+    for (const char* text : expected) {
+        EXPECT_EQ(SMenuViewSimulate(view, 315, nullptr, 0), RC_OK);
+        EXPECT_EQ(label(view), text);
+        EXPECT_EQ(RecordOf(view)->circling, text[0] == 'S' ? 1 : 0);
+        EXPECT_EQ(label(other), "Circle &Path\tCtrl+Q") << "another view's menu keeps its text";
+    }
+    EXPECT_EQ(SMenuViewSimulate(frame, 315, nullptr, 0), RC_FAIL);
+}
+
+TEST_F(ViewCommands, DeleteEndsAShownHoverTipBeforeTheEventGoesOut)
+{
+    // The pointer's view must be the window under it: the splash picture goes with a click.
+    if (gApp.splash)
+        SendMessageA(gApp.splash, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SMenuLoopExit();
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    HWND port = RecordOf(view)->viewport;
+    auto keys = ObservedSeam<void (*)(int, uint32_t)>("SeamKeysSet");
+    auto cursor = ObservedSeam<void (*)(int, int32_t, int32_t)>("SeamCursorSet");
+    auto hoverText = ObservedSeam<void (*)(const char*)>("SeamHoverTextSet");
+    // Back to the system's keys and cursor and the engine's text however the test ends.
+    struct Restore {
+        decltype(keys) k;
+        decltype(cursor) c;
+        decltype(hoverText) h;
+        ~Restore()
+        {
+            k(0, 0);
+            c(0, 0, 0);
+            h("");
+        }
+    } restore{keys, cursor, hoverText};
+    keys(1, 0);
+    hoverText("Chair");
+    POINT at = {30, 20};
+    ClientToScreen(port, &at);
+    cursor(1, at.x, at.y);
+    SetActiveWindow(frame);
+    auto tips = [] { return ThreadWindowsOfClass("CorvaneHoverClass", false); };
+
+    // The pointer rests over the view: the hover timer's ticks (sent here, not waited for)
+    // show the tip.
+    SendMessageA(port, WM_MOUSEMOVE, 0, MAKELPARAM(30, 20));
+    SendMessageA(view, WM_TIMER, 100, 0);
+    SendMessageA(view, WM_TIMER, 100, 0);
+    std::vector<HWND> shown = tips();
+    ASSERT_EQ(shown.size(), 1u);
+
+    MenuCapture(true, RC_OK);
+    EXPECT_EQ(SMenuEditDelete(view, 206, nullptr, 0), RC_OK);
+    EXPECT_FALSE(IsWindow(shown[0]));
+    std::vector<ESEvent> events = MenuEventsTake();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].action, 2);
+    EXPECT_EQ(events[0].detail, 0x40);
+
+    // A catalog's view: refused, and a shown tip stays.
+    SendMessageA(port, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    at = {40, 30};
+    ClientToScreen(port, &at);
+    cursor(1, at.x, at.y);
+    SendMessageA(view, WM_TIMER, 100, 0);
+    SendMessageA(view, WM_TIMER, 100, 0);
+    ASSERT_EQ(tips().size(), 1u);
+    RFile* file = FileOf(ViewIndexOf(view));
+    ASSERT_NE(file, nullptr);
+    FileKind kept = file->prop.kind;
+    file->prop.kind = 2;
+    EXPECT_EQ(SMenuEditDelete(view, 206, nullptr, 0), RC_FAIL);
+    file->prop.kind = kept;
+    EXPECT_TRUE(MenuEventsTake().empty());
+    EXPECT_EQ(tips().size(), 1u);
+    SendMessageA(view, WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageA(view, WM_EXITMENULOOP, FALSE, 0);
+    EXPECT_TRUE(tips().empty());
+}
+
 TEST_F(ViewCommands, CascadeRunsWindowsByTheCaptionStepInAFourHundredPixelClient)
 {
     ClientSize(600, 400);
