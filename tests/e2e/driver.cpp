@@ -311,9 +311,13 @@ struct Run {
         return dialog;
     }
 
-    // Types a name into a file dialog and waits until it is gone.
+    // Types a name over the file name a dialog offers and waits until the dialog is gone.
     void FileDialogAnswer(HWND dialog, const std::string& name, DWORD ms = 20000)
     {
+        Keys({VK_HOME});
+        KeyDown(VK_SHIFT);
+        Keys({VK_END});
+        KeyUp(VK_SHIFT);
         TypeText(name);
         Keys({VK_RETURN});
         if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, ms))
@@ -322,29 +326,60 @@ struct Run {
     }
 };
 
-// The pixels of a picture that differ from a background of the same size: how many, their
-// centre and a point of the part nearest to that centre (where a press lands on it).
+// The part in a picture: among the pixels that differ from a background of the same size
+// (the empty room), those near the commonest colour, counted in steps of 8 per channel (the
+// handles and the box drawn around a selected part are smaller and of other colours); how
+// many, their centre, and a point inside them (where a press lands on the part itself).
 struct Blob {
     int count = 0;
     double x = 0, y = 0;
-    POINT on = {};
+    POINT on = {-1, -1};
+    uint32_t colour = 0;
 };
 
-Blob Against(const Picture& p, const Picture& background)
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int s = 0; s <= 16; s += 8)
+        if (abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)) > tolerance)
+            return false;
+    return true;
+}
+
+// colour: the part's colour found in an earlier picture, else the commonest one here.
+Blob PartOf(const Picture& p, const Picture& background, const uint32_t* colour = nullptr)
 {
     Blob b;
     if (p.width != background.width || p.height != background.height)
         Fail("pictures of %dx%d and %dx%d compared", p.width, p.height, background.width, background.height);
-    auto differs = [&](int x, int y) {
-        uint32_t a = p.At(x, y), c = background.At(x, y);
-        for (int s = 0; s <= 16; s += 8)
-            if (abs(static_cast<int>((a >> s) & 255) - static_cast<int>((c >> s) & 255)) > 3)
-                return true;
-        return false;
+    if (colour) {
+        b.colour = *colour;
+    } else {
+        std::map<uint32_t, std::pair<int, uint64_t[3]>> buckets;
+        for (size_t i = 0; i < p.px.size(); ++i)
+            if (!Near(p.px[i], background.px[i], 3)) {
+                auto& k = buckets[(p.px[i] >> 3) & 0x1F1F1F];
+                ++k.first;
+                for (int c = 0; c < 3; ++c)
+                    k.second[c] += (p.px[i] >> (8 * c)) & 255;
+            }
+        int best = 0;
+        for (const auto& [key, k] : buckets)
+            if (k.first > best) {
+                best = k.first;
+                b.colour = 0;
+                for (int c = 0; c < 3; ++c)
+                    b.colour |= static_cast<uint32_t>(k.second[c] / k.first) << (8 * c);
+            }
+        if (!best)
+            return b;
+    }
+    auto part = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < p.width && y < p.height && Near(p.At(x, y), b.colour, 8) &&
+               !Near(p.At(x, y), background.At(x, y), 3);
     };
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
-            if (differs(x, y)) {
+            if (part(x, y)) {
                 ++b.count;
                 b.x += x;
                 b.y += y;
@@ -353,16 +388,22 @@ Blob Against(const Picture& p, const Picture& background)
         return b;
     b.x /= b.count;
     b.y /= b.count;
+    // Nearest to the centre with the part all around it.
     double best = 1e18;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (differs(x, y)) {
-                double d = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
-                if (d < best) {
-                    best = d;
-                    b.on = {x, y};
-                }
+    for (int y = 3; y < p.height - 3; ++y)
+        for (int x = 3; x < p.width - 3; ++x) {
+            double d = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
+            if (d >= best || !part(x, y))
+                continue;
+            bool inside = true;
+            for (int dy = -3; inside && dy <= 3; ++dy)
+                for (int dx = -3; inside && dx <= 3; ++dx)
+                    inside = part(x + dx, y + dy);
+            if (inside) {
+                best = d;
+                b.on = {x, y};
             }
+        }
     return b;
 }
 
@@ -484,6 +525,25 @@ void DropItem(Run& r)
     r.Golden(p, "dropped.bmp");
 }
 
+// A shortcut of the frame, typed with the pointer away from the views: a view holds the mouse
+// captured while the pointer rests over it, and shortcuts do nothing while a window does.
+void Shortcut(Run& r, std::initializer_list<WORD> chord)
+{
+    HWND status = ChildFind(r.frame, "msctls_statusbar32");
+    RECT s = status ? ScreenRect(status) : ScreenRect(r.frame);
+    PointerTo((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+    DWORD thread = GetWindowThreadProcessId(r.frame, nullptr);
+    auto released = [&] {
+        GUITHREADINFO gi = {};
+        gi.cbSize = sizeof gi;
+        return GetGUIThreadInfo(thread, &gi) && !gi.hwndCapture;
+    };
+    if (!WaitFor(released, 3000))
+        Fail("a window of the program keeps the mouse captured with the pointer over the status bar");
+    Foreground(r.frame);
+    Keys(chord);
+}
+
 // Selects the part under the point (a double-click: a single click with nothing selected
 // selects nothing) unless something is selected already.
 void SelectAt(Run& r, HWND view, POINT inView)
@@ -511,18 +571,21 @@ void MoveUndo(Run& r)
 {
     r.Step(5, "select the part, drag it 40 px right, Ctrl+Z");
     HWND view = r.ActiveView();
-    Blob part = Against(r.Shot(view), r.blank);
+    Blob part = PartOf(r.Shot(view), r.blank);
+    if (part.on.x < 0)
+        Fail("no pixel of the dropped part to press on");
     if (!r.Selected())
         Log("  the drop left nothing selected: double-click");
     SelectAt(r, view, part.on);
     Picture kept = r.Shot(view);
-    part = Against(kept, r.blank);
+    part = PartOf(kept, r.blank, &part.colour);
     POINT from = ScreenOf(view, part.on);
     DragTo(from, {from.x + 40, from.y}, 10);
     Picture moved = r.Shot(view);
-    Blob after = Against(moved, r.blank);
-    Log("  part centre %.1f,%.1f -> %.1f,%.1f", part.x, part.y, after.x, after.y);
-    if (after.x - part.x < 20 || fabs(after.y - part.y) > 20) {
+    Blob after = PartOf(moved, r.blank, &part.colour);
+    Log("  part %06X pressed at %ld,%ld: centre %.1f,%.1f -> %.1f,%.1f", part.colour, part.on.x, part.on.y, part.x,
+        part.y, after.x, after.y);
+    if (after.x - part.x < 20 || fabs(after.y - part.y) > after.x - part.x) {
         r.Keep(kept, "kept.bmp");
         r.Keep(moved, "moved.bmp");
         Fail("the part did not move right (centre %.1f,%.1f to %.1f,%.1f)", part.x, part.y, after.x, after.y);
@@ -538,7 +601,7 @@ void MoveUndo(Run& r)
     if (!WaitFor([&] { return !r.Selected(); }, 5000))
         Fail("a click on the floor left the part selected");
     r.placed = r.Shot(view);
-    if (Against(r.placed, kept).count == 0)
+    if (DifferentPixels(r.placed, kept, 3) == 0)
         Fail("the picture shows the part selected still");
     r.NoBox();
 }
@@ -560,8 +623,7 @@ bool Contains(const std::string& text, const std::string& part)
 void CloseQuietly(Run& r)
 {
     size_t before = Views(r.frame).size();
-    Foreground(r.frame);
-    Keys({VK_CONTROL, 'W'});
+    Shortcut(r, {VK_CONTROL, 'W'});
     if (!WaitFor([&] { return Views(r.frame).size() == before - 1; }, 10000))
         Fail("Ctrl+W did not close the view (%zu views)", Views(r.frame).size());
     Idle(r.program.pi.hProcess);
@@ -580,7 +642,7 @@ void SaveAs(Run& r)
     CreateDirectoryA((r.out + "\\out").c_str(), nullptr);
     std::string path = RoomPath(r);
     Foreground(r.frame);
-    HWND dialog = r.DialogAfter([&] { Keys({VK_CONTROL, 'S'}); }, "Save As");
+    HWND dialog = r.DialogAfter([&] { Shortcut(r, {VK_CONTROL, 'S'}); }, "Save As");
     r.FileDialogAnswer(dialog, path);
     if (!WaitFor([&] { return Exists(path); }, 10000))
         Fail("%s was not written", path.c_str());
@@ -658,10 +720,11 @@ void OpenHttp(Run& r)
     HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kOpen, 0); }, "Open");
     r.FileDialogAnswer(dialog, url, 30000);
     HWND view = ViewOpened(r, before + 1, "the project over HTTP");
-    Log("  %d GETs served; last \"%.*s\"", server.served.load(), static_cast<int>(server.request.find('\r')),
-        server.request.c_str());
-    if (server.served < 1 || server.request.rfind("GET /e2e/room.kvp ", 0) != 0)
-        Fail("the server was not asked for /e2e/room.kvp");
+    Log("  %d GETs served", server.served.load());
+    // The request names the whole URL or only its path.
+    std::string line = server.request.substr(0, server.request.find('\r'));
+    if (server.served < 1 || (line != "GET /e2e/room.kvp HTTP/1.0" && line != "GET " + url + " HTTP/1.0"))
+        Fail("the server was not asked for /e2e/room.kvp (\"%s\")", line.c_str());
     r.Same(r.Shot(view), r.placed, "placed", "room.kvp over HTTP");
 }
 
@@ -707,25 +770,19 @@ void SecondStart(Run& r)
     r.NoBox();
 }
 
-// The Window menu's item of the view whose caption holds the text, chosen as a user would.
+// The Window menu's item of the view whose caption holds the text. Another process cannot
+// read the menu here, so the items are chosen in turn until that view is the active one.
 void WindowMenuActivate(Run& r, const char* text)
 {
-    HMENU bar = GetMenu(r.frame);
-    for (int i = 0, n = GetMenuItemCount(bar); i < n; ++i) {
-        HMENU popup = GetSubMenu(bar, i);
-        for (int id = kWindowFirst; popup && id <= kWindowLast; ++id) {
-            char label[256] = "";
-            if (GetMenuStringA(popup, id, label, sizeof label, MF_BYCOMMAND) > 0 && Contains(label, text)) {
-                Log("  Window > \"%s\"", label);
-                PostMessageA(r.frame, WM_COMMAND, id, 0);
-                if (!WaitFor([&] { return Contains(TextOf(r.ActiveView()), text); }, 5000))
-                    Fail("the view \"%s\" is not the active one", label);
-                Idle(r.program.pi.hProcess);
-                return;
-            }
+    for (int id = kWindowFirst; id <= kWindowLast; ++id) {
+        PostMessageA(r.frame, WM_COMMAND, id, 0);
+        Idle(r.program.pi.hProcess);
+        if (WaitFor([&] { return Contains(TextOf(r.ActiveView()), text); }, 1000)) {
+            Log("  Window item %d: \"%s\"", id - kWindowFirst + 1, TextOf(r.ActiveView()).c_str());
+            return;
         }
     }
-    Fail("no Window menu item names %s (%d menus)", text, GetMenuItemCount(bar));
+    Fail("no Window menu item activates a view of %s", text);
 }
 
 // 10. Keyboard editing in room.kvp's view: the Right arrow held, one Ctrl+Z; Rotate 90 and
@@ -737,10 +794,12 @@ void KeyEditing(Run& r)
     HWND view = r.ActiveView();
     Picture now = r.Shot(view);
     r.Same(now, r.placed, "placed", "room.kvp's view");
-    Blob part = Against(now, r.blank);
+    Blob part = PartOf(now, r.blank);
+    if (part.on.x < 0)
+        Fail("no pixel of the part to press on");
     SelectAt(r, view, part.on);
     Picture kept = r.Shot(view);
-    part = Against(kept, r.blank);
+    part = PartOf(kept, r.blank, &part.colour);
 
     Foreground(r.frame);
     KeyDown(VK_RIGHT);
@@ -750,7 +809,7 @@ void KeyEditing(Run& r)
     }
     KeyUp(VK_RIGHT);
     Picture moved = r.Shot(view);
-    Blob after = Against(moved, r.blank);
+    Blob after = PartOf(moved, r.blank, &part.colour);
     Log("  part centre %.1f,%.1f -> %.1f,%.1f", part.x, part.y, after.x, after.y);
     if (after.x - part.x < 3 || fabs(after.y - part.y) > fabs(after.x - part.x)) {
         r.Keep(kept, "kept.bmp");
@@ -764,7 +823,7 @@ void KeyEditing(Run& r)
         Fail("Rotate 90 is not enabled with the part selected");
     PostMessageA(r.frame, WM_COMMAND, kButtonRotate90, 0);
     Picture turned = r.Shot(view);
-    if (Against(turned, kept).count < 50) {
+    if (DifferentPixels(turned, kept, 3) < 50) {
         r.Keep(turned, "turned.bmp");
         Fail("Rotate 90 did not change the picture");
     }
@@ -773,7 +832,7 @@ void KeyEditing(Run& r)
 
     PostMessageA(r.frame, WM_COMMAND, kButtonGoTo, 0);
     Picture framed = r.Shot(view);
-    int covered = Against(framed, r.blank).count;
+    int covered = PartOf(framed, r.blank, &part.colour).count;
     Log("  Go To: the part covers %d pixels, before %d", covered, part.count);
     if (covered <= part.count) {
         r.Keep(framed, "framed.bmp");
@@ -793,7 +852,7 @@ void CloseAsked(Run& r)
     RECT v = Viewport(view);
     DragTo(FirstItem(page), {v.left + (v.right - v.left) / 4, (v.top + v.bottom) / 2}, 12);
     Idle(r.program.pi.hProcess);
-    if (Against(r.Shot(view), before).count == 0)
+    if (DifferentPixels(r.Shot(view), before, 3) == 0)
         Fail("the second drop changed nothing");
     if (!r.Enabled(kButtonSave))
         Fail("the file is not modified after the drop");
