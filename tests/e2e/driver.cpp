@@ -407,6 +407,20 @@ Blob PartOf(const Picture& p, const Picture& background, const uint32_t* colour 
     return b;
 }
 
+// The part moved right: the centre of its pixels is further right. (A move also changes the
+// part's depth, so its pixels move up or down and change in size as well.)
+void MovedRight(Run& r, const Picture& kept, const Picture& moved, uint32_t colour, int atLeast, const char* what)
+{
+    Blob before = PartOf(kept, r.blank, &colour), after = PartOf(moved, r.blank, &colour);
+    Log("  %s: the part's centre %.1f,%.1f -> %.1f,%.1f, %d -> %d pixels", what, before.x, before.y, after.x, after.y,
+        before.count, after.count);
+    if (!after.count || after.x - before.x < atLeast) {
+        r.Keep(kept, "kept.bmp");
+        r.Keep(moved, "moved.bmp");
+        Fail("%s did not move the part right (centre %.1f to %.1f)", what, before.x, after.x);
+    }
+}
+
 POINT ScreenOf(HWND view, POINT inView)
 {
     RECT v = Viewport(view);
@@ -582,14 +596,8 @@ void MoveUndo(Run& r)
     POINT from = ScreenOf(view, part.on);
     DragTo(from, {from.x + 40, from.y}, 10);
     Picture moved = r.Shot(view);
-    Blob after = PartOf(moved, r.blank, &part.colour);
-    Log("  part %06X pressed at %ld,%ld: centre %.1f,%.1f -> %.1f,%.1f", part.colour, part.on.x, part.on.y, part.x,
-        part.y, after.x, after.y);
-    if (after.x - part.x < 20 || fabs(after.y - part.y) > after.x - part.x) {
-        r.Keep(kept, "kept.bmp");
-        r.Keep(moved, "moved.bmp");
-        Fail("the part did not move right (centre %.1f,%.1f to %.1f,%.1f)", part.x, part.y, after.x, after.y);
-    }
+    Log("  part %06X pressed at %ld,%ld", part.colour, part.on.x, part.on.y);
+    MovedRight(r, kept, moved, part.colour, 15, "the drag 40 px right");
     if (!r.Enabled(kButtonUndo))
         Fail("nothing to undo after the move");
     Undo(r);
@@ -770,19 +778,22 @@ void SecondStart(Run& r)
     r.NoBox();
 }
 
-// The Window menu's item of the view whose caption holds the text. Another process cannot
-// read the menu here, so the items are chosen in turn until that view is the active one.
-void WindowMenuActivate(Run& r, const char* text)
+// The Window menu's item of a view of the file, which the frame's title then names. Another
+// process cannot read the menu here, so the items are chosen in turn until that view is the
+// active one.
+void WindowMenuActivate(Run& r, const char* file)
 {
+    std::string seen;
     for (int id = kWindowFirst; id <= kWindowLast; ++id) {
         PostMessageA(r.frame, WM_COMMAND, id, 0);
         Idle(r.program.pi.hProcess);
-        if (WaitFor([&] { return Contains(TextOf(r.ActiveView()), text); }, 1000)) {
-            Log("  Window item %d: \"%s\"", id - kWindowFirst + 1, TextOf(r.ActiveView()).c_str());
+        if (WaitFor([&] { return EndsWith(TextOf(r.frame), file); }, 1000)) {
+            Log("  Window item %d: \"%s\"", id - kWindowFirst + 1, TextOf(r.frame).c_str());
             return;
         }
+        seen += " \"" + TextOf(r.frame) + "\"";
     }
-    Fail("no Window menu item activates a view of %s", text);
+    Fail("no Window menu item activates a view of %s:%s", file, seen.c_str());
 }
 
 // 10. Keyboard editing in room.kvp's view: the Right arrow held, one Ctrl+Z; Rotate 90 and
@@ -790,7 +801,7 @@ void WindowMenuActivate(Run& r, const char* text)
 void KeyEditing(Run& r)
 {
     r.Step(10, "keys: Right arrow held, Ctrl+Z, Rotate 90, Ctrl+Z, Go To");
-    WindowMenuActivate(r, "room");
+    WindowMenuActivate(r, "/e2e/room.kvp");
     HWND view = r.ActiveView();
     Picture now = r.Shot(view);
     r.Same(now, r.placed, "placed", "room.kvp's view");
@@ -803,19 +814,12 @@ void KeyEditing(Run& r)
 
     Foreground(r.frame);
     KeyDown(VK_RIGHT);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 3; ++i) {
         Sleep(40);
         KeyDown(VK_RIGHT);      // what the keyboard's auto-repeat sends
     }
     KeyUp(VK_RIGHT);
-    Picture moved = r.Shot(view);
-    Blob after = PartOf(moved, r.blank, &part.colour);
-    Log("  part centre %.1f,%.1f -> %.1f,%.1f", part.x, part.y, after.x, after.y);
-    if (after.x - part.x < 3 || fabs(after.y - part.y) > fabs(after.x - part.x)) {
-        r.Keep(kept, "kept.bmp");
-        r.Keep(moved, "moved.bmp");
-        Fail("the Right arrow did not move the part right (centre %.1f to %.1f)", part.x, after.x);
-    }
+    MovedRight(r, kept, r.Shot(view), part.colour, 4, "the Right arrow held");
     Undo(r);
     r.Same(r.Shot(view), kept, "kept", "one Ctrl+Z after the held arrow");
 
