@@ -11,12 +11,19 @@
 //                                             being the program's second start-up file
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
+#include "../anyfile/net/netserver.h"
 #include <windows.h>
+#include <commctrl.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include "kvtypes.h"
 #include "session.h"
 
@@ -27,6 +34,13 @@ const char kViewClass[] = "CorvaneViewClass";
 const char kStartupCaption[] = "Domvira3D - Getting Started";
 const int kBlankLabel = 1014;       // "Blank DesignTemplate" of Getting Started
 const int kOpenCatalog = 40035;     // File > Open Catalog
+const int kOpen = 101;              // File > Open
+const int kHistoryFirst = 111;      // File > the newest history item
+const int kWindowFirst = 511;       // Window > the first view
+const int kWindowLast = 519;
+// Toolbar buttons: the engine enables them by what is selected, modified and undoable.
+const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
+const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 
 int64_t EpochMs()
 {
@@ -48,12 +62,13 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A message box of the process: a dialog with the static text a box has (Getting Started
-// has one too).
+// A message box of the process: a dialog with the icon and text controls a box has, and
+// neither the edit of a file dialog nor the bar of a transfer.
 HWND MessageBoxOf(DWORD process)
 {
     for (HWND w : TopWindows(process))
-        if (ClassOf(w) == "#32770" && GetDlgItem(w, 0xFFFF) && TextOf(w) != kStartupCaption)
+        if (ClassOf(w) == "#32770" && GetDlgItem(w, 0x440) && GetDlgItem(w, 0xFFFF) && TextOf(w) != kStartupCaption &&
+            !ChildFind(w, "Edit") && !ChildFind(w, "msctls_progress32"))
             return w;
     return nullptr;
 }
@@ -162,6 +177,7 @@ int64_t CatalogSceneShow(Program& program, HWND frame)
 {
     Tree tree = TreeOf(frame);
     HWND page = GetDlgItem(GetParent(tree.window), kTabPageId);
+    Foreground(frame);
     POINT p = tree.Box(1, 1);
     Click(p.x, p.y);
     Idle(program.pi.hProcess);
@@ -189,7 +205,17 @@ struct Run {
     Program program;
     HWND frame = nullptr;
     Picture blank;                  // the new project's view
-    int step = 0;
+    Picture placed;                 // the view with the dropped part placed, nothing selected
+    std::atomic<int> step{0};
+
+    // Message boxes seen by the watcher while none was expected.
+    std::atomic<bool> boxExpected{false};
+    std::atomic<bool> watching{false};
+    std::mutex boxesLock;
+    std::vector<std::string> boxes;
+    std::thread watcher;
+
+    ~Run() { WatchStop(); }
 
     std::string Exe() const { return bin + "\\Domvra3D.exe"; }
     DWORD Pid() const { return program.pi.dwProcessId; }
@@ -200,10 +226,50 @@ struct Run {
         Log("step %d: %s", n, what);
     }
 
+    // Every 50 ms, any message box of the program that no step waits for is noted.
+    void WatchStart()
+    {
+        watching = true;
+        watcher = std::thread([this] {
+            std::vector<HWND> seen;
+            while (watching) {
+                HWND box = MessageBoxOf(Pid());
+                if (box && !boxExpected && std::find(seen.begin(), seen.end(), box) == seen.end()) {
+                    seen.push_back(box);
+                    char line[1200];
+                    snprintf(line, sizeof line, "step %d: \"%s\": \"%s\"", step.load(), TextOf(box).c_str(),
+                             TextOf(GetDlgItem(box, 0xFFFF)).c_str());
+                    std::lock_guard<std::mutex> hold(boxesLock);
+                    boxes.push_back(line);
+                }
+                Sleep(50);
+            }
+        });
+    }
+
+    void WatchStop()
+    {
+        watching = false;
+        if (watcher.joinable())
+            watcher.join();
+    }
+
     void NoBox()
     {
         if (HWND box = MessageBoxOf(Pid()))
             Fail("an unexpected message box \"%s\": \"%s\"", TextOf(box).c_str(), TextOf(GetDlgItem(box, 0xFFFF)).c_str());
+        std::lock_guard<std::mutex> hold(boxesLock);
+        if (!boxes.empty())
+            Fail("an unexpected message box came and went: %s", boxes.front().c_str());
+    }
+
+    // The view on top, which the frame's commands act on.
+    HWND ActiveView()
+    {
+        std::vector<HWND> views = Views(frame);
+        if (views.empty())
+            Fail("no view window");
+        return views.front();
     }
 
     // The picture of the viewport once the program is idle.
@@ -221,6 +287,7 @@ struct Run {
     {
         std::string path = golden + "\\" + name;
         if (update) {
+            CreateDirectoryA(golden.c_str(), nullptr);
             if (!PictureSave(p, path))
                 Fail("cannot write %s", path.c_str());
             Log("  wrote %s", path.c_str());
@@ -231,11 +298,168 @@ struct Run {
             Fail("cannot read %s", path.c_str());
         std::string why;
         if (!Matches(p, want, &why)) {
-            PictureSave(p, out + "\\" + name);
+            Keep(p, name);
             Fail("the picture does not match %s: %s", name, why.c_str());
         }
     }
+
+    // The picture against one kept earlier in the run.
+    void Same(const Picture& p, const Picture& want, const char* name, const char* what)
+    {
+        std::string why;
+        if (!Matches(p, want, &why)) {
+            Keep(p, (std::string(name) + "-got.bmp").c_str());
+            Keep(want, (std::string(name) + "-want.bmp").c_str());
+            Fail("%s: the picture is not the %s one (%s)", what, name, why.c_str());
+        }
+    }
+
+    // A picture of the failing step, for whoever reads the log.
+    void Keep(const Picture& p, const char* name) { PictureSave(p, out + "\\" + name); }
+
+    bool Enabled(int button)
+    {
+        HWND bar = ChildFind(frame, "ToolbarWindow32");
+        DWORD_PTR on = 0;
+        return bar && SendMessageTimeoutA(bar, TB_ISBUTTONENABLED, button, 0, SMTO_ABORTIFHUNG, 2000, &on) && on;
+    }
+
+    bool Selected() { return Enabled(kButtonDelete); }
+
+    // Does what opens a dialog of the program and returns the dialog.
+    HWND DialogAfter(const std::function<void()>& action, const char* what, DWORD ms = 10000)
+    {
+        std::vector<HWND> before = TopWindows(Pid());
+        action();
+        HWND dialog = nullptr;
+        auto opened = [&] {
+            for (HWND w : TopWindows(Pid()))
+                if (ClassOf(w) == "#32770" && std::find(before.begin(), before.end(), w) == before.end())
+                    return (dialog = w) != nullptr;
+            return false;
+        };
+        if (!WaitFor(opened, ms))
+            Fail("no %s dialog within %lu s", what, ms / 1000);
+        Foreground(dialog);
+        Idle(program.pi.hProcess);
+        return dialog;
+    }
+
+    // Types a name over the file name a dialog offers and waits until the dialog is gone.
+    void FileDialogAnswer(HWND dialog, const std::string& name, DWORD ms = 20000)
+    {
+        Keys({VK_HOME});
+        KeyDown(VK_SHIFT);
+        Keys({VK_END});
+        KeyUp(VK_SHIFT);
+        TypeText(name);
+        Keys({VK_RETURN});
+        if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, ms))
+            Fail("the file dialog is still there after %lu s", ms / 1000);
+        Idle(program.pi.hProcess);
+    }
 };
+
+// The part in a picture: among the pixels that differ from a background of the same size
+// (the empty room), those near the commonest colour, counted in steps of 8 per channel (the
+// handles and the box drawn around a selected part are smaller and of other colours); how
+// many, their centre, and a point inside them (where a press lands on the part itself).
+struct Blob {
+    int count = 0;
+    double x = 0, y = 0;
+    POINT on = {-1, -1};
+    uint32_t colour = 0;
+};
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int s = 0; s <= 16; s += 8)
+        if (abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)) > tolerance)
+            return false;
+    return true;
+}
+
+// colour: the part's colour found in an earlier picture, else the commonest one here.
+Blob PartOf(const Picture& p, const Picture& background, const uint32_t* colour = nullptr)
+{
+    Blob b;
+    if (p.width != background.width || p.height != background.height)
+        Fail("pictures of %dx%d and %dx%d compared", p.width, p.height, background.width, background.height);
+    if (colour) {
+        b.colour = *colour;
+    } else {
+        std::map<uint32_t, std::pair<int, uint64_t[3]>> buckets;
+        for (size_t i = 0; i < p.px.size(); ++i)
+            if (!Near(p.px[i], background.px[i], 3)) {
+                auto& k = buckets[(p.px[i] >> 3) & 0x1F1F1F];
+                ++k.first;
+                for (int c = 0; c < 3; ++c)
+                    k.second[c] += (p.px[i] >> (8 * c)) & 255;
+            }
+        int best = 0;
+        for (const auto& [key, k] : buckets)
+            if (k.first > best) {
+                best = k.first;
+                b.colour = 0;
+                for (int c = 0; c < 3; ++c)
+                    b.colour |= static_cast<uint32_t>(k.second[c] / k.first) << (8 * c);
+            }
+        if (!best)
+            return b;
+    }
+    auto part = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < p.width && y < p.height && Near(p.At(x, y), b.colour, 8) &&
+               !Near(p.At(x, y), background.At(x, y), 3);
+    };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (part(x, y)) {
+                ++b.count;
+                b.x += x;
+                b.y += y;
+            }
+    if (!b.count)
+        return b;
+    b.x /= b.count;
+    b.y /= b.count;
+    // Nearest to the centre with the part all around it.
+    double best = 1e18;
+    for (int y = 3; y < p.height - 3; ++y)
+        for (int x = 3; x < p.width - 3; ++x) {
+            double d = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
+            if (d >= best || !part(x, y))
+                continue;
+            bool inside = true;
+            for (int dy = -3; inside && dy <= 3; ++dy)
+                for (int dx = -3; inside && dx <= 3; ++dx)
+                    inside = part(x + dx, y + dy);
+            if (inside) {
+                best = d;
+                b.on = {x, y};
+            }
+        }
+    return b;
+}
+
+// The part moved right: the centre of its pixels is further right. (A move also changes the
+// part's depth, so its pixels move up or down and change in size as well.)
+void MovedRight(Run& r, const Picture& kept, const Picture& moved, uint32_t colour, int atLeast, const char* what)
+{
+    Blob before = PartOf(kept, r.blank, &colour), after = PartOf(moved, r.blank, &colour);
+    Log("  %s: the part's centre %.1f,%.1f -> %.1f,%.1f, %d -> %d pixels", what, before.x, before.y, after.x, after.y,
+        before.count, after.count);
+    if (!after.count || after.x - before.x < atLeast) {
+        r.Keep(kept, "kept.bmp");
+        r.Keep(moved, "moved.bmp");
+        Fail("%s did not move the part right (centre %.1f to %.1f)", what, before.x, after.x);
+    }
+}
+
+POINT ScreenOf(HWND view, POINT inView)
+{
+    RECT v = Viewport(view);
+    return {v.left + inView.x, v.top + inView.y};
+}
 
 // 1. A fresh prefix: the frame comes, the splash goes, Getting Started shows after the first
 //    paint.
@@ -246,6 +470,7 @@ void StartFresh(Run& r)
         Fail("the prefix already holds %s", IniPath().c_str());
     if (!r.program.Start(r.Exe(), "", r.bin))
         Fail("cannot start %s (error %lu)", r.Exe().c_str(), GetLastError());
+    r.WatchStart();
     if (!WaitFor([&] { return (r.frame = TopFind(kFrameClass)) != nullptr; }, 60000))
         Fail("no frame within 60 s");
     HWND startup = nullptr;
@@ -286,9 +511,15 @@ void BlankDesign(Run& r)
     if (title.rfind(before + " - ", 0) != 0 || title.size() < before.size() + 7 ||
         _stricmp(title.substr(title.size() - 4).c_str(), ".kvp") != 0)
         Fail("the frame's title \"%s\" does not name the new project", title.c_str());
+    // The Normal template's room holds two lights with their markers hidden and nothing else:
+    // its view is the scene's background colour (0.70, 0.80, 0.90) all over, which no window
+    // shows unless the renderer painted it.
     Picture p = r.Shot(views[0]);
-    if (p.width < 64 || p.height < 64 || p.SingleColour())
-        Fail("the view shows no scene (%dx%d, single colour %d)", p.width, p.height, p.SingleColour());
+    Picture background = p;
+    std::fill(background.px.begin(), background.px.end(), 0xB3CCE6);
+    if (p.width < 64 || p.height < 64 || DifferentPixels(p, background, 1) != 0)
+        Fail("the view is not painted in the scene's background colour (%dx%d, first pixel %06X)", p.width, p.height,
+             p.width ? p.px[0] : 0);
     r.Golden(p, "normal.bmp");
     r.blank = p;
 }
@@ -311,24 +542,8 @@ void OpenCatalog(Run& r)
     Foreground(r.frame);
     Tree tree = TreeOf(r.frame);
     Picture rows = Capture(ClientScreenRect(tree.window));
-    std::vector<HWND> before = TopWindows(r.Pid());
-    PostMessageA(r.frame, WM_COMMAND, kOpenCatalog, 0);
-    HWND dialog = nullptr;
-    auto opened = [&] {
-        for (HWND w : TopWindows(r.Pid()))
-            if (ClassOf(w) == "#32770" && std::find(before.begin(), before.end(), w) == before.end())
-                return (dialog = w) != nullptr;
-        return false;
-    };
-    if (!WaitFor(opened, 10000))
-        Fail("no Open Catalog dialog within 10 s");
-    Foreground(dialog);
-    Idle(r.program.pi.hProcess);
-    TypeText("Furniture.kvc");
-    Keys({VK_RETURN});
-    if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 20000))
-        Fail("the Open Catalog dialog is still there after 20 s");
-    Idle(r.program.pi.hProcess);
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kOpenCatalog, 0); }, "Open Catalog");
+    r.FileDialogAnswer(dialog, "Furniture.kvc");
     r.NoBox();
     if (!WaitFor([&] { return DifferentPixels(rows, Capture(ClientScreenRect(tree.window)), 0) > 0; }, 10000))
         Fail("the tree shows no new row");
@@ -356,6 +571,203 @@ void DropItem(Run& r)
         Fail("the view changed away from the drop point (%ld, %ld, %ld, %ld)", changed.left, changed.top,
              changed.right, changed.bottom);
     r.Golden(p, "dropped.bmp");
+}
+
+// A shortcut of the frame, typed with the pointer away from the views: a view holds the mouse
+// captured while the pointer rests over it, and shortcuts do nothing while a window does.
+void Shortcut(Run& r, std::initializer_list<WORD> chord)
+{
+    HWND status = ChildFind(r.frame, "msctls_statusbar32");
+    RECT s = status ? ScreenRect(status) : ScreenRect(r.frame);
+    PointerTo((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+    DWORD thread = GetWindowThreadProcessId(r.frame, nullptr);
+    auto released = [&] {
+        GUITHREADINFO gi = {};
+        gi.cbSize = sizeof gi;
+        return GetGUIThreadInfo(thread, &gi) && !gi.hwndCapture;
+    };
+    if (!WaitFor(released, 3000))
+        Fail("a window of the program keeps the mouse captured with the pointer over the status bar");
+    Foreground(r.frame);
+    Keys(chord);
+}
+
+// Selects the part under the point (a double-click: a single click with nothing selected
+// selects nothing) unless something is selected already.
+void SelectAt(Run& r, HWND view, POINT inView)
+{
+    if (r.Selected())
+        return;
+    POINT p = ScreenOf(view, inView);
+    DoubleClick(p.x, p.y);
+    Idle(r.program.pi.hProcess);
+    if (!WaitFor([&] { return r.Selected(); }, 5000))
+        Fail("the part at (%ld, %ld) is not selected after a double-click", inView.x, inView.y);
+}
+
+// Ctrl+Z as keys, the frame having the keyboard.
+void Undo(Run& r)
+{
+    Foreground(r.frame);
+    Keys({VK_CONTROL, 'Z'});
+    Idle(r.program.pi.hProcess);
+}
+
+// 5. The dropped part selected, dragged 40 px right, the move undone; the selection cleared
+//    by a click on the empty floor.
+void MoveUndo(Run& r)
+{
+    r.Step(5, "select the part, drag it 40 px right, Ctrl+Z");
+    HWND view = r.ActiveView();
+    Blob part = PartOf(r.Shot(view), r.blank);
+    if (part.on.x < 0)
+        Fail("no pixel of the dropped part to press on");
+    if (!r.Selected())
+        Log("  the drop left nothing selected: double-click");
+    SelectAt(r, view, part.on);
+    Picture kept = r.Shot(view);
+    part = PartOf(kept, r.blank, &part.colour);
+    POINT from = ScreenOf(view, part.on);
+    DragTo(from, {from.x + 40, from.y}, 10);
+    Picture moved = r.Shot(view);
+    Log("  part %06X pressed at %ld,%ld", part.colour, part.on.x, part.on.y);
+    MovedRight(r, kept, moved, part.colour, 15, "the drag 40 px right");
+    if (!r.Enabled(kButtonUndo))
+        Fail("nothing to undo after the move");
+    Undo(r);
+    r.Same(r.Shot(view), kept, "kept", "Ctrl+Z after the move");
+    // The floor far from the part: the view's bottom-left corner region.
+    POINT floor = ScreenOf(view, {part.on.x > 120 ? 40 : part.on.x + 120, static_cast<LONG>(kept.height - 40)});
+    Click(floor.x, floor.y);
+    Idle(r.program.pi.hProcess);
+    if (!WaitFor([&] { return !r.Selected(); }, 5000))
+        Fail("a click on the floor left the part selected");
+    r.placed = r.Shot(view);
+    if (DifferentPixels(r.placed, kept, 3) == 0)
+        Fail("the picture shows the part selected still");
+    r.NoBox();
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && _stricmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    std::string a = text, b = part;
+    std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+    std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+    return a.find(b) != std::string::npos;
+}
+
+// Ctrl+W: the active view's file closed with no question.
+void CloseQuietly(Run& r)
+{
+    size_t before = Views(r.frame).size();
+    Shortcut(r, {VK_CONTROL, 'W'});
+    if (!WaitFor([&] { return Views(r.frame).size() == before - 1; }, 10000))
+        Fail("Ctrl+W did not close the view (%zu views)", Views(r.frame).size());
+    Idle(r.program.pi.hProcess);
+    r.NoBox();
+}
+
+std::string RoomPath(const Run& r)
+{
+    return r.out + "\\out\\room.kvp";
+}
+
+// 6. Ctrl+S on the never-saved project: Save As, the file written, the title naming it.
+void SaveAs(Run& r)
+{
+    r.Step(6, "Ctrl+S: Save As room.kvp, Ctrl+W");
+    CreateDirectoryA((r.out + "\\out").c_str(), nullptr);
+    std::string path = RoomPath(r);
+    Foreground(r.frame);
+    HWND dialog = r.DialogAfter([&] { Shortcut(r, {VK_CONTROL, 'S'}); }, "Save As");
+    r.FileDialogAnswer(dialog, path);
+    if (!WaitFor([&] { return Exists(path); }, 10000))
+        Fail("%s was not written", path.c_str());
+    char head[6] = "";
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        fread(head, 1, 5, f);
+        fclose(f);
+    }
+    if (strcmp(head, "#KVML") != 0)
+        Fail("%s begins with \"%s\", not \"#KVML\"", path.c_str(), head);
+    if (!WaitFor([&] { return Contains(TextOf(r.frame), "room.kvp"); }, 5000))
+        Fail("the frame's title \"%s\" does not name room.kvp", TextOf(r.frame).c_str());
+    if (r.Enabled(kButtonSave))
+        Fail("the saved project is still modified");
+    r.NoBox();
+    CloseQuietly(r);
+}
+
+// Waits for a view of a file to show and be painted.
+HWND ViewOpened(Run& r, size_t views, const char* what)
+{
+    if (!WaitFor([&] { return Views(r.frame).size() == views; }, 30000))
+        Fail("%s: %zu views, not %zu", what, Views(r.frame).size(), views);
+    Idle(r.program.pi.hProcess);
+    r.NoBox();
+    return r.ActiveView();
+}
+
+// 7. File history item 1 opens room.kvp again, the part where it was.
+void FromHistory(Run& r)
+{
+    r.Step(7, "File > history item 1");
+    size_t before = Views(r.frame).size();
+    PostMessageA(r.frame, WM_COMMAND, kHistoryFirst, 0);
+    HWND view = ViewOpened(r, before + 1, "history item 1");
+    if (!Contains(TextOf(r.frame), "room.kvp"))
+        Fail("the frame's title \"%s\" does not name room.kvp", TextOf(r.frame).c_str());
+    r.Same(r.Shot(view), r.placed, "placed", "room.kvp opened again");
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char chunk[65536];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.append(chunk, n);
+        fclose(f);
+    }
+    return bytes;
+}
+
+// 8. room.kvp opened from a loopback HTTP server (an http name is fetched twice).
+void OpenHttp(Run& r)
+{
+    r.Step(8, "File > Open http://127.0.0.1/e2e/room.kvp");
+    CloseQuietly(r);
+    std::string bytes = FileBytes(RoomPath(r));
+    if (bytes.empty())
+        Fail("cannot read %s", RoomPath(r).c_str());
+    nettest::HttpServer server;
+    server.chunks = {{"HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                          std::to_string(bytes.size()) + "\r\n\r\n" + bytes,
+                      0}};
+    server.exchanges = 4;
+    server.acceptMs = 20000;
+    server.Start();
+    struct Stop {
+        nettest::HttpServer& s;
+        ~Stop() { s.stop = true; }
+    } stop{server};
+    std::string url = "http://127.0.0.1:" + std::to_string(server.listener.port) + "/e2e/room.kvp";
+    size_t before = Views(r.frame).size();
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kOpen, 0); }, "Open");
+    r.FileDialogAnswer(dialog, url, 30000);
+    HWND view = ViewOpened(r, before + 1, "the project over HTTP");
+    Log("  %d GETs served", server.served.load());
+    // The request names the whole URL or only its path.
+    std::string line = server.request.substr(0, server.request.find('\r'));
+    if (server.served < 1 || (line != "GET /e2e/room.kvp HTTP/1.0" && line != "GET " + url + " HTTP/1.0"))
+        Fail("the server was not asked for /e2e/room.kvp (\"%s\")", line.c_str());
+    r.Same(r.Shot(view), r.placed, "placed", "room.kvp over HTTP");
 }
 
 // 9. A second start with a relative file name hands the file to the running program and
@@ -400,20 +812,142 @@ void SecondStart(Run& r)
     r.NoBox();
 }
 
-// The end: the frame closed, the process ended with 0.
-void Close(Run& r)
+// The Window menu's item of a view of the file, which the frame's title then names. Another
+// process cannot read the menu here, so the items are chosen in turn until that view is the
+// active one.
+void WindowMenuActivate(Run& r, const char* file)
 {
-    r.Step(11, "close the program");
-    PostMessageA(r.frame, WM_CLOSE, 0, 0);
-    int code = r.program.Wait(20000);
-    if (code != 0)
-        Fail("the program did not end with 0 within 20 s (%d)", code);
+    std::string seen;
+    for (int id = kWindowFirst; id <= kWindowLast; ++id) {
+        PostMessageA(r.frame, WM_COMMAND, id, 0);
+        Idle(r.program.pi.hProcess);
+        if (WaitFor([&] { return EndsWith(TextOf(r.frame), file); }, 1000)) {
+            Log("  Window item %d: \"%s\"", id - kWindowFirst + 1, TextOf(r.frame).c_str());
+            return;
+        }
+        seen += " \"" + TextOf(r.frame) + "\"";
+    }
+    Fail("no Window menu item activates a view of %s:%s", file, seen.c_str());
 }
 
-// 12. What the program left in its settings.
+// 10. Keyboard editing in room.kvp's view: the Right arrow held, one Ctrl+Z; Rotate 90 and
+//     Ctrl+Z; Go To.
+void KeyEditing(Run& r)
+{
+    r.Step(10, "keys: Right arrow held, Ctrl+Z, Rotate 90, Ctrl+Z, Go To");
+    WindowMenuActivate(r, "/e2e/room.kvp");
+    HWND view = r.ActiveView();
+    Picture now = r.Shot(view);
+    r.Same(now, r.placed, "placed", "room.kvp's view");
+    Blob part = PartOf(now, r.blank);
+    if (part.on.x < 0)
+        Fail("no pixel of the part to press on");
+    SelectAt(r, view, part.on);
+    Picture kept = r.Shot(view);
+    part = PartOf(kept, r.blank, &part.colour);
+
+    Foreground(r.frame);
+    KeyDown(VK_RIGHT);
+    for (int i = 0; i < 3; ++i) {
+        Sleep(40);
+        KeyDown(VK_RIGHT);      // what the keyboard's auto-repeat sends
+    }
+    KeyUp(VK_RIGHT);
+    MovedRight(r, kept, r.Shot(view), part.colour, 4, "the Right arrow held");
+    Undo(r);
+    r.Same(r.Shot(view), kept, "kept", "one Ctrl+Z after the held arrow");
+
+    if (!r.Enabled(kButtonRotate90))
+        Fail("Rotate 90 is not enabled with the part selected");
+    PostMessageA(r.frame, WM_COMMAND, kButtonRotate90, 0);
+    Picture turned = r.Shot(view);
+    if (DifferentPixels(turned, kept, 3) < 50) {
+        r.Keep(turned, "turned.bmp");
+        Fail("Rotate 90 did not change the picture");
+    }
+    Undo(r);
+    r.Same(r.Shot(view), kept, "kept", "Ctrl+Z after Rotate 90");
+
+    PostMessageA(r.frame, WM_COMMAND, kButtonGoTo, 0);
+    Picture framed = r.Shot(view);
+    int covered = PartOf(framed, r.blank, &part.colour).count;
+    Log("  Go To: the part covers %d pixels, before %d", covered, part.count);
+    if (covered <= part.count) {
+        r.Keep(framed, "framed.bmp");
+        Fail("Go To did not frame the part (%d pixels, before %d)", covered, part.count);
+    }
+    r.NoBox();
+}
+
+// 11. One more item dropped into the active view; closing the frame asks about saving it:
+//     Cancel keeps the program, No ends it with 0.
+void CloseAsked(Run& r)
+{
+    r.Step(11, "drop one more item, close: Cancel, then No");
+    HWND view = r.ActiveView();
+    HWND page = GetDlgItem(GetParent(TreeOf(r.frame).window), kTabPageId);
+    Picture before = r.Shot(view);
+    RECT v = Viewport(view);
+    DragTo(FirstItem(page), {v.left + (v.right - v.left) / 4, (v.top + v.bottom) / 2}, 12);
+    Idle(r.program.pi.hProcess);
+    if (DifferentPixels(r.Shot(view), before, 3) == 0)
+        Fail("the second drop changed nothing");
+    if (!r.Enabled(kButtonSave))
+        Fail("the file is not modified after the drop");
+    r.NoBox();
+
+    size_t views = Views(r.frame).size();
+    r.boxExpected = true;
+    auto question = [&] {
+        HWND box = MessageBoxOf(r.Pid());
+        return box && TextOf(GetDlgItem(box, 0xFFFF)) == kCloseQuestion ? box : nullptr;
+    };
+    auto answer = [&](HWND box, int button) {
+        Foreground(box);
+        HWND b = GetDlgItem(box, button);
+        if (!b)
+            Fail("the question has no button %d", button);
+        RECT br = ScreenRect(b);
+        Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
+    };
+    PostMessageA(r.frame, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = question()) != nullptr; }, 10000))
+        Fail("no save question after closing the frame");
+    answer(box, IDCANCEL);
+    if (!WaitFor([&] { return !IsWindow(box); }, 5000))
+        Fail("the question stays after Cancel");
+    Sleep(500);
+    if (r.program.Wait(0) >= 0 || !IsWindow(r.frame) || Views(r.frame).size() != views || question())
+        Fail("Cancel did not keep the program and its %zu views", views);
+
+    PostMessageA(r.frame, WM_CLOSE, 0, 0);
+    int asked = 0;
+    DWORD start = GetTickCount();
+    while (r.program.Wait(50) < 0) {
+        if (GetTickCount() - start > 30000)
+            Fail("the program did not end within 30 s of the close (%d questions answered)", asked);
+        if (HWND q = question()) {
+            answer(q, IDNO);
+            WaitFor([&] { return !IsWindow(q); }, 5000);
+            ++asked;
+        } else if (HWND other = MessageBoxOf(r.Pid())) {
+            Fail("an unexpected message box while closing: \"%s\"", TextOf(GetDlgItem(other, 0xFFFF)).c_str());
+        }
+    }
+    r.boxExpected = false;
+    int code = r.program.Wait(0);
+    Log("  %d save questions answered No", asked);
+    if (code != 0)
+        Fail("the program ended with %d", code);
+}
+
+// 12. What the program left in its settings, and no message box on the way.
 void Settings(Run& r)
 {
     r.Step(12, "the settings");
+    r.WatchStop();
+    r.NoBox();
     std::string ini = IniPath();
     char text[MAX_PATH] = "";
     auto read = [&](const char* section, const char* key) {
@@ -422,10 +956,24 @@ void Settings(Run& r)
     };
     if (read("ApplicationOptions", "NumFiles") != "1" || read("ApplicationOptions", "Load0") != "resource.kvm")
         Fail("the start-up files are not NumFiles=1, Load0=resource.kvm");
-    std::string last = read("FileHistory", "File1");
-    const char* want = "\\Sample.kvp";
-    if (last.size() < strlen(want) || _stricmp(last.substr(last.size() - strlen(want)).c_str(), want) != 0)
-        Fail("the history's first entry is \"%s\", not the project opened last", last.c_str());
+    std::vector<std::string> history;
+    for (int i = 1; i <= 5; ++i) {
+        history.push_back(read("FileHistory", ("File" + std::to_string(i)).c_str()));
+        Log("  File%d=%s", i, history.back().c_str());
+    }
+    // Newest first: the URL, then room.kvp, then the catalog.
+    auto at = [&](const std::function<bool(const std::string&)>& is) {
+        for (size_t i = 0; i < history.size(); ++i)
+            if (is(history[i]))
+                return static_cast<int>(i);
+        return -1;
+    };
+    int url = at([](const std::string& e) { return e.rfind("http://127.0.0.1:", 0) == 0 && EndsWith(e, "/e2e/room.kvp"); });
+    int room = at([&](const std::string& e) { return _stricmp(e.c_str(), RoomPath(r).c_str()) == 0; });
+    int catalog = at([](const std::string& e) { return EndsWith(e, "\\Furniture.kvc"); });
+    if (url < 0 || room < 0 || catalog < 0 || !(url < room && room < catalog))
+        Fail("the history does not hold the URL, room.kvp and the catalog in that order (%d, %d, %d)", url, room,
+             catalog);
 }
 
 int RunScenario(Run& r)
@@ -439,14 +987,20 @@ int RunScenario(Run& r)
         BlankDesign(r);
         OpenCatalog(r);
         DropItem(r);
+        MoveUndo(r);
+        SaveAs(r);
+        FromHistory(r);
+        OpenHttp(r);
         SecondStart(r);
-        Close(r);
+        KeyEditing(r);
+        CloseAsked(r);
         Settings(r);
     } catch (const StepFailure& e) {
-        Log("step %d failed: %s", r.step, e.what());
+        r.WatchStop();
+        Log("step %d failed: %s", r.step.load(), e.what());
         Log("windows:\n%s", WindowList().c_str());
         char name[64];
-        snprintf(name, sizeof name, "\\fail-%d.bmp", r.step);
+        snprintf(name, sizeof name, "\\fail-%d.bmp", r.step.load());
         if (!PictureSave(CaptureScreen(), r.out + name))
             Log("could not save the screen");
         if (r.program.pi.hProcess)

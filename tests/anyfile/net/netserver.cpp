@@ -127,22 +127,28 @@ void WaitForClose(SOCKET s, int timeoutMs)
 void HttpServer::Start()
 {
     thread = std::thread([this] {
-        SOCKET c = listener.Accept(acceptMs);
-        if (c == INVALID_SOCKET)
-            return;
-        connected = true;
-        std::string received;
-        ReceiveUntil(c, received, "\r\n\r\n");
-        request = received;
-        for (const Chunk& chunk : chunks) {
-            if (chunk.pauseMs)
-                Sleep((DWORD)chunk.pauseMs);
-            if (!SendAll(c, chunk.bytes))
-                break;
+        for (int n = 0; n < exchanges; ++n) {
+            // Waited for in slices, so that stop ends the wait soon.
+            SOCKET c = INVALID_SOCKET;
+            for (int waited = 0; c == INVALID_SOCKET && waited < acceptMs && !stop; waited += 100)
+                c = listener.Accept(std::min(100, acceptMs - waited));
+            if (c == INVALID_SOCKET)
+                return;
+            connected = true;
+            std::string received;
+            ReceiveUntil(c, received, "\r\n\r\n");
+            request = received;
+            for (const Chunk& chunk : chunks) {
+                if (chunk.pauseMs)
+                    Sleep((DWORD)chunk.pauseMs);
+                if (!SendAll(c, chunk.bytes))
+                    break;
+            }
+            if (holdOpenMs)
+                WaitForClose(c, holdOpenMs);
+            CloseGracefully(c);
+            ++served;
         }
-        if (holdOpenMs)
-            WaitForClose(c, holdOpenMs);
-        CloseGracefully(c);
     });
 }
 

@@ -43,6 +43,8 @@ bool ReceiveUntil(SOCKET s, std::string& buffer, const std::string& delimiter, i
 void WaitForClose(SOCKET s, int timeoutMs);
 
 // One HTTP exchange: reads the request, sends the chunks (each after its pause), closes.
+// With exchanges > 1 the next connection is answered the same way, until none comes within
+// acceptMs or stop is set.
 struct HttpServer {
     struct Chunk {
         std::string bytes;
@@ -52,8 +54,11 @@ struct HttpServer {
     std::vector<Chunk> chunks;
     int holdOpenMs = 0;             // keep the connection open this long after the last chunk
     int acceptMs = kWaitMs;         // how long to wait for the client
-    std::string request;            // what the client sent
+    int exchanges = 1;
+    std::atomic<bool> stop{false};
+    std::string request;            // what the client sent (the last time)
     std::atomic<bool> connected{false};
+    std::atomic<int> served{0};     // exchanges answered
     std::thread thread;
 
     void Start();
