@@ -352,10 +352,14 @@ void Attributes(const RMat& m, bool textured, const float D[3], const float S[3]
 void Bin(RunOut& o, int list, uint32_t item, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     const Tiles& T = gTiles;
-    // Pixels within the scissor are never left of or above the first tile.
-    uint32_t size = (uint32_t)T.size;
-    int32_t tx0 = (uint32_t)(x0 - T.x0) / size, tx1 = (uint32_t)(x1 - T.x0) / size;
-    int32_t ty0 = (uint32_t)(y0 - T.y0) / size, ty1 = (uint32_t)(y1 - T.y0) / size;
+    if (T.nx == 1 && T.ny == 1) {   // one thread, one tile
+        o.pairs[list].push_back(item);
+        return;
+    }
+    // Pixels within the scissor are never left of or above the first tile; tiles are kTile
+    // pixels when there are several.
+    int32_t tx0 = (int32_t)((uint32_t)(x0 - T.x0) / kTile), tx1 = (int32_t)((uint32_t)(x1 - T.x0) / kTile);
+    int32_t ty0 = (int32_t)((uint32_t)(y0 - T.y0) / kTile), ty1 = (int32_t)((uint32_t)(y1 - T.y0) / kTile);
     if (tx0 == tx1 && ty0 == ty1) {
         o.pairs[list].push_back((uint64_t)(uint32_t)(ty0 * T.nx + tx0) << 32 | item);
         return;
