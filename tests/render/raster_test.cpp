@@ -339,6 +339,37 @@ TEST_F(RenderTest, WireFrameDrawsTheEdgesOnly)
     EXPECT_EQ(2 * 21 + 2 * 11, lit);
 }
 
+// A degenerate triangle (a, a, b) is the line a-b once in wire frame, and nothing when solid.
+TEST_F(RenderTest, DegenerateTriangleIsOneLineInWireFrameAndNothingSolid)
+{
+    for (int32_t geometry : {RGEOM_WIREFRAME, RGEOM_SOLID}) {
+        RMat* m = MakeFlatColour(1, 0, 1);
+        RenderMaterialGeometrySet(m, geometry);
+        RClump* c = RenderClumpCreate(2, 1);
+        RenderClumpVertexAdd(c, -10, 2, 0);
+        RenderClumpVertexAdd(c, 10, 2, 0);
+        const int32_t idx[3] = {1, 1, 2};
+        RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, idx), m);
+        RenderMaterialRelease(m);
+        RScene* scene = RenderSceneCreate();
+        RenderSceneClumpAdd(scene, c);
+        RCam* cam = PixelCamera(32, 24);
+        DrawAll(scene, cam);
+        int lit = 0;
+        for (uint32_t p : Pixels(cam))
+            lit += p == 0xFF00FF;
+        if (geometry == RGEOM_WIREFRAME) {
+            EXPECT_EQ(21, lit);   // pixels (6, 9) .. (26, 9)
+            EXPECT_EQ(0xFF00FFu, PixelAt(cam, 6, 9));
+            EXPECT_EQ(0xFF00FFu, PixelAt(cam, 26, 9));
+        } else {
+            EXPECT_EQ(0, lit);
+        }
+        RenderCameraDestroy(cam);
+        RenderSceneDestroy(scene);
+    }
+}
+
 // Texture sampling: nearest by default, bilinear with mode bit 0x04; both directions repeat.
 TEST_F(RenderTest, TextureSamplingNearestBilinearAndRepeat)
 {
