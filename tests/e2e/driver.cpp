@@ -272,9 +272,21 @@ struct Run {
         return views.front();
     }
 
-    // The picture of the viewport once the program is idle.
+    // The picture of the viewport once the program is idle, with the pointer on the status bar
+    // so that no tip of a view covers it.
     Picture Shot(HWND view)
     {
+        HWND status = ChildFind(frame, "msctls_statusbar32");
+        RECT s = status ? ScreenRect(status) : ScreenRect(frame);
+        PointerTo((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+        WaitFor(
+            [&] {
+                for (HWND w : TopWindows(Pid()))
+                    if (ClassOf(w) == "tooltips_class32")
+                        return false;
+                return true;
+            },
+            3000);
         Idle(program.pi.hProcess);
         RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Idle(program.pi.hProcess);
