@@ -272,9 +272,21 @@ struct Run {
         return views.front();
     }
 
-    // The picture of the viewport once the program is idle.
+    // The picture of the viewport once the program is idle, with the pointer on the status bar
+    // so that no tip of a view covers it.
     Picture Shot(HWND view)
     {
+        HWND status = ChildFind(frame, "msctls_statusbar32");
+        RECT s = status ? ScreenRect(status) : ScreenRect(frame);
+        PointerTo((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+        WaitFor(
+            [&] {
+                for (HWND w : TopWindows(Pid()))
+                    if (ClassOf(w) == "tooltips_class32")
+                        return false;
+                return true;
+            },
+            3000);
         Idle(program.pi.hProcess);
         RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Idle(program.pi.hProcess);
@@ -441,18 +453,67 @@ Blob PartOf(const Picture& p, const Picture& background, const uint32_t* colour 
     return b;
 }
 
-// The part moved right: the centre of its pixels is further right. (A move also changes the
-// part's depth, so its pixels move up or down and change in size as well.)
+// The shift that lays most of the pixels changed against the background (the part with its
+// handles and box) in one picture on changed pixels in the next: a sample of every third
+// pixel, shifts in steps of 2; and the share of the sample it lays there.
+struct Shift {
+    int dx = 0, dy = 0;
+    double overlap = 0;
+};
+
+Shift ChangedShift(const Picture& from, const Picture& to, const Picture& background)
+{
+    std::vector<POINT> sample;
+    for (int y = 0; y < from.height; y += 3)
+        for (int x = 0; x < from.width; x += 3)
+            if (!Near(from.At(x, y), background.At(x, y), 3))
+                sample.push_back({x, y});
+    Shift best;
+    int most = -1;
+    for (int dy = -60; dy <= 60; dy += 2)
+        for (int dx = -160; dx <= 160; dx += 2) {
+            int n = 0;
+            for (const POINT& q : sample) {
+                int x = q.x + dx, y = q.y + dy;
+                n += x >= 0 && y >= 0 && x < to.width && y < to.height &&
+                     !Near(to.At(x, y), background.At(x, y), 3) && Near(to.At(x, y), from.At(q.x, q.y), 8);
+            }
+            if (n > most) {
+                most = n;
+                best = {dx, dy, sample.empty() ? 0.0 : static_cast<double>(n) / sample.size()};
+            }
+        }
+    return best;
+}
+
+// The picture with only the part's pixels, the rest the background's.
+Picture PartOnly(const Picture& p, const Picture& background, uint32_t colour)
+{
+    Picture only = background;
+    for (size_t i = 0; i < p.px.size() && i < only.px.size(); ++i)
+        if (Near(p.px[i], colour, 8))
+            only.px[i] = p.px[i];
+    return only;
+}
+
+// The part moved right: the centre of its pixels is further right, or, where the view cuts
+// the part off so that its centre tells little, its pixels laid over the new picture fit it
+// best shifted to the right. (A move may change the part's depth too, so its pixels can
+// also move up or down and change in size.)
 void MovedRight(Run& r, const Picture& kept, const Picture& moved, uint32_t colour, int atLeast, const char* what)
 {
     Blob before = PartOf(kept, r.blank, &colour), after = PartOf(moved, r.blank, &colour);
     Log("  %s: the part's centre %.1f,%.1f -> %.1f,%.1f, %d -> %d pixels", what, before.x, before.y, after.x, after.y,
         before.count, after.count);
-    if (!after.count || after.x - before.x < atLeast) {
-        r.Keep(kept, "kept.bmp");
-        r.Keep(moved, "moved.bmp");
-        Fail("%s did not move the part right (centre %.1f to %.1f)", what, before.x, after.x);
-    }
+    if (after.count && after.x - before.x >= atLeast)
+        return;
+    Shift s = ChangedShift(kept, moved, r.blank);
+    Log("  %s: the changed pixels fit best shifted by %d,%d (%.0f %%)", what, s.dx, s.dy, s.overlap * 100);
+    if (s.dx >= atLeast && abs(s.dy) < s.dx && s.overlap >= 0.5)
+        return;
+    r.Keep(kept, "kept.bmp");
+    r.Keep(moved, "moved.bmp");
+    Fail("%s did not move the part right (centre %.1f to %.1f, best shift %d,%d)", what, before.x, after.x, s.dx, s.dy);
 }
 
 POINT ScreenOf(HWND view, POINT inView)
@@ -866,7 +927,9 @@ void KeyEditing(Run& r)
         Fail("Rotate 90 did not change the picture");
     }
     Undo(r);
-    r.Same(r.Shot(view), kept, "kept", "Ctrl+Z after Rotate 90");
+    // Rotate 90 leaves the rotation handles shown: the part itself is compared.
+    r.Same(PartOnly(r.Shot(view), r.blank, part.colour), PartOnly(kept, r.blank, part.colour), "kept-part",
+           "Ctrl+Z after Rotate 90");
 
     PostMessageA(r.frame, WM_COMMAND, kButtonGoTo, 0);
     Picture framed = r.Shot(view);
@@ -932,6 +995,9 @@ void CloseAsked(Run& r)
             WaitFor([&] { return !IsWindow(q); }, 5000);
             ++asked;
         } else if (HWND other = MessageBoxOf(r.Pid())) {
+            // A box just made may not show its text yet.
+            if (WaitFor([&] { return question() != nullptr || !IsWindow(other); }, 1000))
+                continue;
             Fail("an unexpected message box while closing: \"%s\"", TextOf(GetDlgItem(other, 0xFFFF)).c_str());
         }
     }
@@ -954,7 +1020,12 @@ void Settings(Run& r)
         GetPrivateProfileStringA(section, key, "", text, sizeof text, ini.c_str());
         return std::string(text);
     };
-    if (read("ApplicationOptions", "NumFiles") != "1" || read("ApplicationOptions", "Load0") != "resource.kvm")
+    // The start-up file is written as it was found at exit: by its bare name, or, when a file
+    // dialog left another current folder, by the full name the engine located it under.
+    std::string load = read("ApplicationOptions", "Load0");
+    Log("  NumFiles=%s Load0=%s", read("ApplicationOptions", "NumFiles").c_str(), load.c_str());
+    if (read("ApplicationOptions", "NumFiles") != "1" ||
+        (load != "resource.kvm" && _stricmp(load.c_str(), (r.bin + "\\resource.kvm").c_str()) != 0))
         Fail("the start-up files are not NumFiles=1, Load0=resource.kvm");
     std::vector<std::string> history;
     for (int i = 1; i <= 5; ++i) {
