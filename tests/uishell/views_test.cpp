@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <algorithm>
 #include "render.h"
+#include "observed.h"
 #include "viewseams.h"
 
 namespace {
@@ -66,9 +67,11 @@ HWND ViewportOf(HWND view)
     return record ? record->viewport : nullptr;
 }
 
-SView* RecordOf(HWND view)
+// The hover class's window shown now (hover or distance tip), or none.
+HWND ShownTip()
 {
-    return reinterpret_cast<SView*>(GetWindowLongPtrA(view, 0));
+    std::vector<HWND> shown = ThreadWindowsOfClass("CorvaneHoverClass", true);
+    return shown.empty() ? nullptr : shown.back();
 }
 
 std::string ComboText(HWND combo)
@@ -609,23 +612,12 @@ TEST_F(ViewsTest, HoverTipAtRestAndItsEnd)
     VSeams().hoverTextSet("Box at rest");
     Activate(perspective);
     SetActiveWindow(frame);
-    auto tip = [] {
-        HWND found = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) {
-            char name[64] = "";
-            GetClassNameA(w, name, sizeof name);
-            if (std::string(name) == "CorvaneHoverClass" && IsWindowVisible(w))
-                *reinterpret_cast<HWND*>(out) = w;
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&found));
-        return found;
-    };
 
     Mouse(perspective, WM_MOUSEMOVE, 30, 20);
     Mouse(perspective, WM_MOUSEMOVE, 32, 20);
     EXPECT_EQ(Actions(), (std::vector<int>{48, 48})) << "hover moves inside the viewport";
-    ASSERT_TRUE(PumpUntil([&] { return tip() != nullptr; }, 2000));
-    HWND shown = tip();
+    ASSERT_TRUE(PumpUntil([&] { return ShownTip() != nullptr; }, 2000));
+    HWND shown = ShownTip();
     char text[64] = "";
     GetWindowTextA(shown, text, sizeof text);
     EXPECT_STREQ(text, "Box at rest");
@@ -649,19 +641,19 @@ TEST_F(ViewsTest, HoverTipAtRestAndItsEnd)
     // A move that does not move (the system repeats them) leaves the tip up.
     Events();
     SendMessageA(ViewportOf(perspective), WM_MOUSEMOVE, 0, MAKELPARAM(32, 20));
-    EXPECT_EQ(tip(), shown);
+    EXPECT_EQ(ShownTip(), shown);
     EXPECT_EQ(Actions(), std::vector<int>{});
 
     // Delete (through the state the menu command reads) and a menu loop take it down.
     SendMessageA(perspective, WM_ENTERMENULOOP, FALSE, 0);
-    EXPECT_EQ(tip(), nullptr);
+    EXPECT_EQ(ShownTip(), nullptr);
     SendMessageA(perspective, WM_EXITMENULOOP, FALSE, 0);
 
     // With the tips switched off none comes, and the pointer stays tracked.
     SAppOptionsTGet()->showToolTips = 0;
     Mouse(perspective, WM_MOUSEMOVE, 40, 30);
     PumpUntil([] { return false; }, 1000);
-    EXPECT_EQ(tip(), nullptr);
+    EXPECT_EQ(ShownTip(), nullptr);
     Events();
     Mouse(perspective, WM_MOUSEMOVE, 40, 31);
     EXPECT_EQ(Actions(), std::vector<int>{48});
@@ -1010,17 +1002,6 @@ TEST_F(ViewsTest, ScrollBarsAndTheDistanceTrackbar)
     EXPECT_EQ(events[0].scrollPos, position);
 
     // The distance tip: shown at the first thumb track, gone at the thumb position only.
-    auto tipShown = [] {
-        HWND found = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) {
-            char name[64] = "";
-            GetClassNameA(w, name, sizeof name);
-            if (std::string(name) == "CorvaneHoverClass" && IsWindowVisible(w))
-                *reinterpret_cast<HWND*>(out) = w;
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&found));
-        return found;
-    };
     VSeams().cursorSet(1, 400, 300);
     struct Step {
         WORD code;
@@ -1029,7 +1010,7 @@ TEST_F(ViewsTest, ScrollBarsAndTheDistanceTrackbar)
                  {SB_LINEDOWN, true}, {SB_THUMBPOSITION, false}, {SB_PAGEUP, false}};
     for (const Step& s : steps) {
         SendMessageA(parallel, WM_VSCROLL, MAKEWPARAM(s.code, 0), reinterpret_cast<LPARAM>(record->distance));
-        EXPECT_EQ(tipShown() != nullptr, s.shown) << s.code;
+        EXPECT_EQ(ShownTip() != nullptr, s.shown) << s.code;
         events = Events();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].action, 0x4004);
@@ -1037,13 +1018,13 @@ TEST_F(ViewsTest, ScrollBarsAndTheDistanceTrackbar)
     }
     SendMessageA(parallel, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(record->distance));
     RECT tip;
-    GetWindowRect(tipShown(), &tip);
+    GetWindowRect(ShownTip(), &tip);
     EXPECT_EQ(tip.left, 400 - 166);
     EXPECT_EQ(tip.top, 300 - 8);
     EXPECT_EQ(tip.right - tip.left, 150);
     EXPECT_EQ(tip.bottom - tip.top, 16);
     SendMessageA(parallel, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(record->distance));
-    EXPECT_EQ(tipShown(), nullptr);
+    EXPECT_EQ(ShownTip(), nullptr);
 }
 
 TEST_F(ViewsTest, RotateGridAndViewBox)
