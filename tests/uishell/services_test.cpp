@@ -67,17 +67,6 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(FrameStart());
     }
-    // Makes the view client width x height pixels by sizing the frame around it.
-    void ClientSize(int width, int height)
-    {
-        RECT client;
-        GetClientRect(gApp.viewClient, &client);
-        RECT outer;
-        GetWindowRect(frame, &outer);
-        MoveWindow(frame, outer.left, outer.top, outer.right - outer.left + width - client.right,
-                   outer.bottom - outer.top + height - client.bottom, TRUE);
-        Pump();
-    }
 };
 
 } // namespace

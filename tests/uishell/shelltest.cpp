@@ -115,6 +115,17 @@ std::vector<HWND> ShellTest::ViewWindows()
     return views;
 }
 
+void ShellTest::ClientSize(int width, int height)
+{
+    RECT client;
+    GetClientRect(gApp.viewClient, &client);
+    RECT outer;
+    GetWindowRect(frame, &outer);
+    MoveWindow(frame, outer.left, outer.top, outer.right - outer.left + width - client.right,
+               outer.bottom - outer.top + height - client.bottom, TRUE);
+    Pump();
+}
+
 HWND ShellTest::ActiveView()
 {
     return reinterpret_cast<HWND>(SendMessageA(gApp.viewClient, SWM_GETACTIVEVIEW, 0, 0));

@@ -91,6 +91,8 @@ protected:
     std::vector<HWND> ViewWindows();
     HWND ActiveView();
     int32_t ViewIndexOf(HWND window);
+    // Makes the view client width x height pixels by sizing the frame around it.
+    void ClientSize(int width, int height);
 
     HWND frame = nullptr;
     std::vector<Box> boxes;

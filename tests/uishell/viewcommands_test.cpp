@@ -33,16 +33,6 @@ protected:
         MenuCapture(false);
         ShellTest::TearDown();
     }
-    void ClientSize(int width, int height)
-    {
-        RECT client;
-        GetClientRect(gApp.viewClient, &client);
-        RECT outer;
-        GetWindowRect(frame, &outer);
-        MoveWindow(frame, outer.left, outer.top, outer.right - outer.left + width - client.right,
-                   outer.bottom - outer.top + height - client.bottom, TRUE);
-        Pump();
-    }
 };
 
 using Handler = ResultCode (*)(HWND, int32_t, HWND, int32_t);
