@@ -167,7 +167,8 @@ enum {
     LOCK_SIZE_Z = 0x4000,
     LOCK_POSITION = 0x1C0,
     LOCK_ORIENTATION = 0xE00,
-    LOCK_SIZE = 0x7000
+    LOCK_SIZE = 0x7000,
+    LOCK_ALL = 0x7FC0
 };
 
 /* One bit per popup of the view menu; menu events and SEMenuEnable use it with ESMenuItem. */

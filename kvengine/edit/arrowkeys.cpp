@@ -9,8 +9,6 @@ namespace {
 
 enum { KEY_LEFT = 0x25, KEY_UP = 0x26, KEY_RIGHT = 0x27, KEY_DOWN = 0x28 };
 constexpr uint32_t kKeyRepeat = 0x4000;     // the key was already down
-constexpr uint32_t kPositionLock = 0x1C0;
-constexpr uint32_t kOrientationLock = 0xE00;
 constexpr float kStep = 0.05f;              // of the view window
 constexpr float kCameraTurn = 3.0f;         // degrees
 constexpr float kSelectionTurn = 5.0f;
@@ -67,7 +65,7 @@ ResultCode ItemTranslate(EdSelListEntry* e, EUndoListItem* step, const EViewRef*
         return RC_FAIL;
     uint32_t mask = 0;
     if (inst->kind == PART_3D) {
-        if (static_cast<EPropPart*>(record)->lock & kPositionLock)
+        if (static_cast<EPropPart*>(record)->lock & LOCK_POSITION)
             return RC_CANCELLED;
         for (int i = 0; i < 3; ++i)
             if (v[i] != 0.0f)
@@ -95,7 +93,7 @@ ResultCode ItemTurn(EdSelListEntry* e, EUndoListItem* step, const EViewRef* ref,
     void* record = EInstProps(inst);
     if (!record)
         return RC_FAIL;
-    if (inst->kind == PART_3D && (static_cast<EPropPart*>(record)->lock & kOrientationLock))
+    if (inst->kind == PART_3D && (static_cast<EPropPart*>(record)->lock & LOCK_ORIENTATION))
         return RC_CANCELLED;
     const uint32_t mask = angle == 0.0f ? 0 : inst->kind == PART_3D ? 0x7E : 0x18;
     ResultCode rc = EUndoRecord(step, ref->view, inst, record, UNDO_MOVE);

@@ -14,7 +14,6 @@ enum { HIT_NONE = 0, HIT_CLUMP = 1 };
 constexpr uint32_t kCtrlHeld = 0x8;          // mouse key flags
 constexpr uint32_t kCtrlDrag = 0x9;          // with the left button
 constexpr uint32_t kShiftDrag = 0x5;
-constexpr uint32_t kLockBits = 0x7FC0;
 constexpr float kPi = 3.1415927f;
 
 // One drag at a time, all in world coordinates.
@@ -399,7 +398,7 @@ extern "C" ResultCode EdViewDragBegin(ESEvent* event, EViewRef* ref, EdDragTarge
                 return rc;
         }
         const EPropPart* record = inst->kind == PART_3D ? static_cast<const EPropPart*>(EInstProps(inst)) : nullptr;
-        if (record && (record->lock & kLockBits))
+        if (record && (record->lock & LOCK_ALL))
             return RC_CANCELLED;
     }
     if (ResultCode rc = EdDragListDestroy(); rc != RC_OK)

@@ -8,17 +8,9 @@ namespace {
 
 LList* gDragList = nullptr;  // null exactly while no ghost exists
 
-constexpr uint32_t kLockBits = 0x7FC0;
-
 EdDragItem* GhostOf(LListItem* item)
 {
     return item ? static_cast<EdDragItem*>(item->data) : nullptr;
-}
-
-RScene* SceneOf(RPartInst* scene)
-{
-    RSceneRender* r = static_cast<RSceneRender*>(EInstRender(scene, PART_SCENE));
-    return r ? r->scene : nullptr;
 }
 
 size_t RecordSize(int32_t kind)
@@ -64,7 +56,7 @@ void ListFreeIfEmpty()
 
 ResultCode GhostFill(EdDragItem* g, RClump* source, RLight* light, const float* start)
 {
-    RScene* scene = SceneOf(g->scene);
+    RScene* scene = ESceneRwGet(g->scene);
     if (!scene)
         return RC_FAIL;
     if (!(g->ghostClump = RenderClumpDuplicate(source)))
@@ -81,7 +73,7 @@ ResultCode GhostFill(EdDragItem* g, RClump* source, RLight* light, const float* 
 
     // Yellow, red for a part with any lock bit, as the selection boxes are.
     const EPropPart* part = g->kind == PART_3D ? static_cast<const EPropPart*>(g->record) : nullptr;
-    const float green = part && (part->lock & kLockBits) ? 0.0f : 1.0f;
+    const float green = part && (part->lock & LOCK_ALL) ? 0.0f : 1.0f;
     if (!(g->box = EBBoxCreateRotated(source, 1.0f, green, 0.0f, 1.0f, 2)))
         return RC_RENDER;
     RenderSceneClumpAdd(scene, g->box);
@@ -289,7 +281,7 @@ extern "C" ResultCode EdDragSourcesRemove(void)
 extern "C" ResultCode EdDragSourcesRestore(void)
 {
     return ForEachGhost([](EdDragItem* g) -> ResultCode {
-        RScene* scene = SceneOf(g->scene);
+        RScene* scene = ESceneRwGet(g->scene);
         if (!scene)
             return RC_OK;
         if (g->sourceClump) {
@@ -316,7 +308,7 @@ extern "C" ResultCode EdDragGhostsRemove(void)
 extern "C" ResultCode EdDragGhostsAdd(void)
 {
     return ForEachGhost([](EdDragItem* g) -> ResultCode {
-        RScene* scene = SceneOf(g->scene);
+        RScene* scene = ESceneRwGet(g->scene);
         if (g->ghostClump && scene) {
             RenderClumpRemove(g->ghostClump);
             RenderSceneClumpAdd(scene, g->ghostClump);
@@ -337,7 +329,7 @@ extern "C" ResultCode EdDragBoxesRemove(void)
 extern "C" ResultCode EdDragBoxesAdd(void)
 {
     return ForEachGhost([](EdDragItem* g) -> ResultCode {
-        RScene* scene = SceneOf(g->scene);
+        RScene* scene = ESceneRwGet(g->scene);
         if (g->box && scene) {
             RenderClumpRemove(g->box);
             RenderSceneClumpAdd(scene, g->box);

@@ -9,17 +9,9 @@ namespace {
 
 LList* gSelList = nullptr;  // null exactly while nothing is selected
 
-constexpr uint32_t kLockBits = 0x7FC0;
-
 EdSelListEntry* EntryOf(LListItem* item)
 {
     return item ? static_cast<EdSelListEntry*>(item->data) : nullptr;
-}
-
-RScene* SceneOf(RPartInst* scene)
-{
-    RSceneRender* r = static_cast<RSceneRender*>(EInstRender(scene, PART_SCENE));
-    return r ? r->scene : nullptr;
 }
 
 const EPropScene* SceneRecord(RPartInst* scene)
@@ -30,7 +22,7 @@ const EPropScene* SceneRecord(RPartInst* scene)
 int32_t PartLocked(const RPartInst* inst)
 {
     const EPropPart* rec = static_cast<const EPropPart*>(EInstProps(inst));
-    return rec && (rec->lock & kLockBits) != 0;
+    return rec && (rec->lock & LOCK_ALL) != 0;
 }
 
 EditModeFlags ModeNow()
@@ -76,7 +68,7 @@ void BoxDestroy(RClump* box)
 // A new box and handle list for the entry, put into its scene.
 ResultCode DecorMake(EdSelListEntry* e, RClump* object, int32_t lightKind)
 {
-    RScene* scene = SceneOf(e->scene);
+    RScene* scene = ESceneRwGet(e->scene);
     if (!scene)
         return RC_FAIL;
     e->box = BoxMake(e->inst, object);
@@ -366,7 +358,7 @@ extern "C" ResultCode EdSelListBoxesAdd(void)
         return RC_OK;
     for (LListItem* i = LListHead(gSelList); i; i = LListItemNext(i)) {
         EdSelListEntry* e = EntryOf(i);
-        RScene* scene = e ? SceneOf(e->scene) : nullptr;
+        RScene* scene = e ? ESceneRwGet(e->scene) : nullptr;
         if (!e || !e->box || !scene)
             continue;
         RenderClumpRemove(e->box);  // never twice in a scene
@@ -394,7 +386,7 @@ extern "C" ResultCode EdSelListHandlesAdd(void)
     const EditModeFlags mode = ModeNow();
     for (LListItem* i = LListHead(gSelList); i; i = LListItemNext(i))
         if (EdSelListEntry* e = EntryOf(i); e && e->handles)
-            EdHandlesShow(e->handles, SceneOf(e->scene), mode);
+            EdHandlesShow(e->handles, ESceneRwGet(e->scene), mode);
     return RC_OK;
 }
 
@@ -521,7 +513,7 @@ extern "C" ResultCode EdSelLock(ESEvent*, EViewRef* ref)
         if (!live)
             continue;
         EPropPart record = *live;
-        record.lock = lock ? (record.lock | kLockBits) : (record.lock & ~kLockBits);
+        record.lock = lock ? (record.lock | LOCK_ALL) : (record.lock & ~LOCK_ALL);
         if (ResultCode rc = EdInstPropsApply(e->inst, e->file, e->scene, &record, 0x400, 1); rc != RC_OK)
             return rc;
         FileModifiedSet(e->file);

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kLockBits = 0x7FC0;
-constexpr uint32_t kOrientationLock = 0xE00;
-
 EdSelListEntry* EntryOf(LListItem* item)
 {
     return item ? static_cast<EdSelListEntry*>(item->data) : nullptr;
@@ -133,7 +130,7 @@ extern "C" ResultCode EdSelTurnCentre(float* centre)
         if (!e || !e->inst || !e->box)
             continue;
         const EPropPart* part = e->inst->kind == PART_3D ? static_cast<const EPropPart*>(EInstProps(e->inst)) : nullptr;
-        if (e->inst->kind == PART_LIGHT || (part && !(part->lock & kLockBits)))
+        if (e->inst->kind == PART_LIGHT || (part && !(part->lock & LOCK_ALL)))
             RenderClumpForAllInHierarchy(e->box, EBBoxCalculate, box);
     }
     for (int a = 0; a < 3; ++a)
@@ -166,7 +163,7 @@ extern "C" ResultCode EdSelItemRotate(EdSelListEntry* e, float angle, const floa
     void* record = EInstProps(e->inst);
     if (!record)
         return RC_FAIL;
-    if (e->inst->kind == PART_3D && (static_cast<EPropPart*>(record)->lock & kOrientationLock))
+    if (e->inst->kind == PART_3D && (static_cast<EPropPart*>(record)->lock & LOCK_ORIENTATION))
         return RC_OK;
     RMtx* m = nullptr;
     ResultCode rc = EdSelTurnMatrix(axis, angle, point, &m);
@@ -227,7 +224,7 @@ extern "C" ResultCode EdSelItemRotationReset(EdSelListEntry* e)
     if (!e || !e->inst || e->inst->kind != PART_3D || !e->box)
         return RC_OK;
     EPropPart* record = static_cast<EPropPart*>(EInstProps(e->inst));
-    if (!record || (record->lock & kOrientationLock))
+    if (!record || (record->lock & LOCK_ORIENTATION))
         return RC_OK;
     RMtx* old = RenderMatrixCreate();
     RMtx* inverse = RenderMatrixCreate();
