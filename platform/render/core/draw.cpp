@@ -14,7 +14,9 @@
 //   3. tiles: each tile fills its primitives, run by run in drawing order, opaque ones first.
 // A pixel thus sees the same primitives in the same order whatever the number of threads,
 // and its value depends only on the primitive and the pixel: the picture is the same with one
-// thread or many, bit for bit. The scratch space stays between draws, so a draw allocates only
+// thread or many, bit for bit. One thread fills each opaque primitive as soon as it is set up,
+// still in drawing order; a polygon then found wholly behind what is already drawn is dropped
+// before it is lit, which changes no pixel because it could pass no depth test. The scratch space stays between draws, so a draw allocates only
 // when a scene outgrows what came before.
 #include <algorithm>
 #include <atomic>
@@ -139,6 +141,7 @@ uint32_t gStamp = 0;
 Frame gFrame;
 Tiles gTiles;
 std::atomic<bool> gFailed{false};
+bool gImmediate = false;   // one thread: opaque primitives filled as they are set up
 
 // Polygons without a material draw with the defaults.
 const RMat kDefaultMat{};
@@ -369,16 +372,22 @@ void Bin(RunOut& o, int list, uint32_t item, int32_t x0, int32_t y0, int32_t x1,
             o.pairs[list].push_back((uint64_t)(uint32_t)(ty * T.nx + tx) << 32 | item);
 }
 
-// Keeps the triangle last set up in place at the end of o.tris (see NewTri).
-void EmitTri(RunOut& o, const RTriTex* tex)
+// Keeps the triangle set up in place at o.tris[item] (see NewTri); false when it was filled at
+// once instead, and the caller is to take it back.
+bool EmitTri(RunOut& o, uint32_t item, const RTriTex* tex)
 {
-    uint32_t item = (uint32_t)o.tris.size() - 1;
-    const RTri& tri = o.tris.back();
+    const RTri& tri = o.tris[item];
+    bool opaque = tri.shade.opacity >= 1.0f;
+    if (gImmediate && opaque) {
+        rsTriDraw(gFrame.target, tri);
+        return false;
+    }
     if (tex) {
         o.texs.push_back(*tex);
         o.texOf.push_back(item);
     }
-    Bin(o, tri.shade.opacity >= 1.0f ? 0 : 1, item, tri.bx0, tri.by0, tri.bx1, tri.by1);
+    Bin(o, opaque ? 0 : 1, item, tri.bx0, tri.by0, tri.bx1, tri.by1);
+    return true;
 }
 
 // Room for one more triangle at the end of o.tris, set up there without a copy; it is taken
@@ -400,6 +409,13 @@ void EmitLine(RunOut& o, const RSVert* v, bool point, const RShade& shade)
     float fy1 = std::min(std::ceil(std::max(ya, yb)) + 1.0f, (float)(t.y1 - 1));
     if (!(fx0 <= fx1 && fy0 <= fy1))
         return;
+    if (gImmediate && shade.opacity >= 1.0f) {
+        if (point)
+            rsPoint(t, v[0], shade);
+        else
+            rsLine(t, v[0], v[1], shade);
+        return;
+    }
     int32_t x0 = (int32_t)fx0, x1 = (int32_t)fx1, y0 = (int32_t)fy0, y1 = (int32_t)fy1;
     LinePrim lp;
     lp.v[0] = v[0];
@@ -524,8 +540,30 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     // inside them all that covers no pixel sample of the area drawn.
     if (allOut != 0)
         return;
-    if (m.geometry == RGEOM_SOLID && anyOut == 0 && !ReachesSample(f.target, vd, p.sides))
-        return;
+    // Inside every plane, a solid polygon's triangles are set up from the corners projected in
+    // pass 1. Their shapes come first: a triangle that covers no pixel, or, filling at once, one
+    // wholly behind what is drawn already, goes before anything is lit.
+    bool direct = m.geometry == RGEOM_SOLID && anyOut == 0;
+    size_t firstTri = o.tris.size();
+    RTriShape shapes[2];
+    int32_t fan[2];   // the fan triangles kept: i for the corners 0, i, i + 1
+    int32_t kept = 0;
+    if (direct) {
+        if (!ReachesSample(f.target, vd, p.sides))
+            return;
+        bool cull = gImmediate && m.opacity >= 1.0f;
+        for (int32_t i = 1; i + 1 < p.sides; ++i) {
+            int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
+            float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
+            RTri& tri = NewTri(o);
+            if (rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]) && !(cull && rsTriHidden(f.target, tri)))
+                fan[kept++] = i;
+            else
+                o.tris.pop_back();
+        }
+        if (kept == 0)
+            return;
+    }
 
     // Face normal facing the viewer; a polygon without area gets the ambient colour alone.
     // From the camera-space corners (a mirroring matrix turns their winding round), or, for
@@ -589,10 +627,8 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
 
     RTriTex tt;
     if (m.geometry == RGEOM_SOLID) {
-        if (anyOut == 0) {
-            // Inside every plane: the vertices were projected once in pass 1.
+        if (direct) {
             RSVert sv[4];
-            int32_t X[4], Y[4];
             for (int32_t i = 0; i < p.sides; ++i) {
                 sv[i].d = vd[i]->d;
                 sv[i].iz = vd[i]->iz;
@@ -601,17 +637,16 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
                     sv[i].a[6] *= sv[i].iz;
                     sv[i].a[7] *= sv[i].iz;
                 }
-                X[i] = vd[i]->X;
-                Y[i] = vd[i]->Y;
             }
-            for (int32_t i = 1; i + 1 < p.sides; ++i) {
+            bool keep = true;
+            for (int32_t k = 0; k < kept; ++k) {
+                int32_t i = fan[k];
                 const RSVert* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
-                int32_t tx[3] = {X[0], X[i], X[i + 1]}, ty[3] = {Y[0], Y[i], Y[i + 1]};
-                if (rsTriSetupFixed(f.target, tx, ty, v, shade, NewTri(o), &tt))
-                    EmitTri(o, textured ? &tt : nullptr);
-                else
-                    o.tris.pop_back();
+                rsTriSetupShade(shapes[k], v, shade, o.tris[firstTri + (size_t)k], &tt);
+                keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), textured ? &tt : nullptr);
             }
+            if (!keep)
+                o.tris.resize(firstTri);
             return;
         }
         CVert out[kMaxClip];
@@ -622,9 +657,8 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         for (int i = 0; i < n; ++i)
             sv[i] = Project(f, out[i], textured);
         for (int i = 1; i + 1 < n; ++i)
-            if (rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt))
-                EmitTri(o, textured ? &tt : nullptr);
-            else
+            if (!rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt) ||
+                !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr))
                 o.tris.pop_back();
     } else if (m.geometry == RGEOM_WIREFRAME) {
         // Each distinct edge once: (a, a, b) is the single line a-b.
@@ -677,7 +711,7 @@ void PolygonJob(void*, int32_t index, int32_t worker)
             o.tris[o.texOf[i]].tex = &o.texs[i];
         SortBins(o, gTiles.nx * gTiles.ny);
     } catch (...) {
-        gFailed.store(true);   // the draw fails before any tile is filled
+        gFailed.store(true);   // the draw fails; with several threads before any tile is filled
     }
 }
 
@@ -814,6 +848,7 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
     gTiles.nx = (cam->invX1 - gTiles.x0 + gTiles.size - 1) / gTiles.size;
     gTiles.ny = (cam->invY1 - gTiles.y0 + gTiles.size - 1) / gTiles.size;
     gFailed.store(false);
+    gImmediate = threads == 1;
 
     Pass((int32_t)gVertexRuns.size(), VertexJob);
     Pass((int32_t)gPolygonRuns.size(), PolygonJob);

@@ -193,16 +193,17 @@ int32_t rsFixed(float v)
     return a >= 0.0 ? (int32_t)(a + 0.5) : -(int32_t)(-a + 0.5);
 }
 
-bool rsTriSetupFixed(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3],
-                     const RSVert* const vin[3], const RShade& s, RTri& out, RTriTex* tex)
+bool rsTriSetupShape(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3], const float din[3], RTri& out,
+                     RTriShape& shape)
 {
-    const RSVert* v[3] = {vin[0], vin[1], vin[2]};
     int64_t X[3] = {Xin[0], Xin[1], Xin[2]}, Y[3] = {Yin[0], Yin[1], Yin[2]};
+    float d[3] = {din[0], din[1], din[2]};
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0)
         return false;
-    if (area < 0) {   // polygons are two-sided: wind every triangle the same way
-        std::swap(v[1], v[2]);
+    shape.swapped = area < 0;
+    if (shape.swapped) {   // polygons are two-sided: wind every triangle the same way
+        std::swap(d[1], d[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
@@ -222,12 +223,22 @@ bool rsTriSetupFixed(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3
     out.by1 = (int32_t)by1;
 
     double x0 = (double)X[0] / kSub, y0 = (double)Y[0] / kSub;
-    double x10 = (double)X[1] / kSub - x0, y10 = (double)Y[1] / kSub - y0;
-    double x20 = (double)X[2] / kSub - x0, y20 = (double)Y[2] / kSub - y0;
-    double inv = 1.0 / (x10 * y20 - y10 * x20);
+    shape.x10 = (double)X[1] / kSub - x0;
+    shape.y10 = (double)Y[1] / kSub - y0;
+    shape.x20 = (double)X[2] / kSub - x0;
+    shape.y20 = (double)Y[2] / kSub - y0;
+    shape.inv = 1.0 / (shape.x10 * shape.y20 - shape.y10 * shape.x20);
     out.x0 = (float)x0;
     out.y0 = (float)y0;
-    out.d = MakePlane(v[0]->d, v[1]->d, v[2]->d, x10, y10, x20, y20, inv);
+    out.d = MakePlane(d[0], d[1], d[2], shape.x10, shape.y10, shape.x20, shape.y20, shape.inv);
+    return true;
+}
+
+void rsTriSetupShade(const RTriShape& shape, const RSVert* const vin[3], const RShade& s, RTri& out,
+                     RTriTex* tex)
+{
+    const RSVert* v[3] = {vin[0], shape.swapped ? vin[2] : vin[1], shape.swapped ? vin[1] : vin[2]};
+    const double x10 = shape.x10, y10 = shape.y10, x20 = shape.x20, y20 = shape.y20, inv = shape.inv;
     for (int k = 0; k < 3; ++k)
         out.c[k] = MakePlane(v[0]->a[k], v[1]->a[k], v[2]->a[k], x10, y10, x20, y20, inv);
     out.shade = s;
@@ -238,6 +249,16 @@ bool rsTriSetupFixed(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3
             tex->a[k - 3] = MakePlane(v[0]->a[k], v[1]->a[k], v[2]->a[k], x10, y10, x20, y20, inv);
         out.tex = tex;
     }
+}
+
+bool rsTriSetupFixed(const RTarget& t, const int32_t X[3], const int32_t Y[3], const RSVert* const v[3],
+                     const RShade& s, RTri& out, RTriTex* tex)
+{
+    const float d[3] = {v[0]->d, v[1]->d, v[2]->d};
+    RTriShape shape;
+    if (!rsTriSetupShape(t, X, Y, d, out, shape))
+        return false;
+    rsTriSetupShade(shape, v, s, out, tex);
     return true;
 }
 
@@ -312,4 +333,29 @@ void rsLine(const RTarget& t, const RSVert& a, const RSVert& b, const RShade& s)
 void rsPoint(const RTarget& t, const RSVert& a, const RShade& s)
 {
     LinePixel(t, Round(a.x), Round(a.y), a.d, Pack(a.a[0], a.a[1], a.a[2]), s);
+}
+
+bool rsTriHidden(const RTarget& t, const RTri& tri)
+{
+    if (!t.zmin)
+        return false;
+    int32_t x0 = std::max(tri.bx0, t.x0), x1 = std::min(tri.bx1, t.x1 - 1);
+    int32_t y0 = std::max(tri.by0, t.y0), y1 = std::min(tri.by1, t.y1 - 1);
+    if (x0 > x1 || y0 > y1)
+        return true;
+    // The nearest the plane comes over the box, at one of its corners, with the room for the
+    // rounding of the pixels' own depths the fill kernel's block test allows.
+    const RPlane& p = tri.d;
+    float ax0 = p.dx * ((float)x0 - tri.x0), ax1 = p.dx * ((float)x1 - tri.x0);
+    float ay0 = p.dy * ((float)y0 - tri.y0), ay1 = p.dy * ((float)y1 - tri.y0);
+    float top = p.base + std::max(ax0, ax1) + std::max(ay0, ay1);
+    float slack = 1e-5f * (std::fabs(p.base) + std::max(std::fabs(ax0), std::fabs(ax1)) +
+                           std::max(std::fabs(ay0), std::fabs(ay1)));
+    float nearest = top + slack;
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    for (int32_t by = y0 >> 3; by <= y1 >> 3; ++by)
+        for (int32_t bx = x0 >> 3; bx <= x1 >> 3; ++bx)
+            if (!(nearest <= t.zmin[(size_t)by * zRow + (size_t)bx]))
+                return false;   // also NaN
+    return true;
 }

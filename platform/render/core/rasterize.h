@@ -72,6 +72,22 @@ bool rsTriSetup(const RTarget& t, const RSVert& a, const RSVert& b, const RSVert
 // The same from corners already in fixed point (X, Y) with their vertices' other values.
 bool rsTriSetupFixed(const RTarget& t, const int32_t X[3], const int32_t Y[3], const RSVert* const v[3],
                      const RShade& s, RTri& out, RTriTex* tex);
+
+// rsTriSetupFixed in two steps, for a caller that decides in between whether to go on (and to
+// work out the vertices' colours at all): the corners, the box and the depth plane from the
+// corners and their depth keys d; then the other planes from the vertices, given in the
+// order the first step had. Together they give what rsTriSetupFixed gives.
+struct RTriShape {
+    double x10, y10, x20, y20, inv;
+    bool swapped;   // the corners were wound round: the second and third vertex swap places
+};
+bool rsTriSetupShape(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], RTri& out,
+                     RTriShape& shape);
+void rsTriSetupShade(const RTriShape& shape, const RSVert* const v[3], const RShade& s, RTri& out,
+                     RTriTex* tex);
+// Whether a set-up triangle is wholly behind what the target holds: no pixel of it could pass
+// the depth test. Answers false when the target keeps no block depths.
+bool rsTriHidden(const RTarget& t, const RTri& tri);
 // Fills the triangle within the scissor of t.
 void rsTriDraw(const RTarget& t, const RTri& tri);
 
