@@ -131,6 +131,39 @@ TEST_F(RenderThreads, ThreadedDrawEqualsOneThreadBitForBit)
     EXPECT_NE(one, partOne);
 }
 
+// A clump's polygons turned away from the viewer are drawn after all its others, even those in
+// a later run of work: where a polygon and its reverse lie on the same spot, the one facing
+// the viewer shows, with one thread or many.
+TEST_F(RenderThreads, TurnedAwayPolygonsComeAfterTheirClumpsOthers)
+{
+    RMat* red = MakeFlatColour(1, 0, 0);
+    RMat* blue = MakeFlatColour(0, 0, 1);
+    const int32_t fillers = 1500;   // more than a run of polygons
+    RClump* c = RenderClumpCreate(5, fillers + 2);
+    // Counter-clockwise seen from the camera, in front of it.
+    RenderClumpVertexAdd(c, -0.3f, -0.3f, 0);
+    RenderClumpVertexAdd(c, 0.3f, -0.3f, 0);
+    RenderClumpVertexAdd(c, 0.3f, 0.3f, 0);
+    RenderClumpVertexAdd(c, -0.3f, 0.3f, 0);
+    RenderClumpVertexAdd(c, 0, 0, 50);   // behind the camera
+    const int32_t away[4] = {1, 4, 3, 2}, facing[4] = {1, 2, 3, 4}, none[3] = {5, 5, 5};
+    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 4, away), blue);
+    for (int32_t i = 0; i < fillers; ++i)
+        RenderClumpPolygonAdd(c, 3, none);
+    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 4, facing), red);
+    RenderMaterialRelease(red);
+    RenderMaterialRelease(blue);
+    RScene* scene = RenderSceneCreate();
+    RenderSceneClumpAdd(scene, c);
+    RCam* cam = MixedCamera();
+    float x, y;
+    ProjectPoint(cam, RVec{0, 0, 0}, &x, &y);
+    std::vector<uint32_t> one = Draw(scene, cam, 1);
+    EXPECT_EQ(0xff0000u, PixelAt(cam, (int32_t)x, (int32_t)y) & 0xff00ffu);
+    EXPECT_EQ(one, Draw(scene, cam, 4));
+    EXPECT_EQ(0xff0000u, PixelAt(cam, (int32_t)x, (int32_t)y) & 0xff00ffu);
+}
+
 // Random triangles, many of them thin or larger than a tile, some reaching past the target.
 class KernelTest : public ::testing::Test {
 protected:
@@ -295,6 +328,66 @@ TEST_F(KernelTest, TilesAndInstructionSetsGiveTheSamePixels)
     for (uint32_t c : onceColor)
         drawn += c != 0;
     EXPECT_GT(drawn, kW * kH / 2);
+}
+
+// A triangle found hidden behind the blocks' farthest depths would change no pixel; and many
+// are found so once the target is full.
+TEST_F(KernelTest, AHiddenTriangleWouldChangeNothing)
+{
+    std::mt19937 rng(31);
+    RShade shade{nullptr, false, 1.0f};
+    RTarget t = Target(3, 5, kW - 2, kH - 1, true);
+    Clear();
+    int hidden = 0, drawn = 0;
+    for (int n = 0; n < 3000; ++n) {
+        RSVert v[3];
+        Random(rng, v);
+        RTri tri;
+        RTriTex tex;
+        if (!rsTriSetup(t, v[0], v[1], v[2], shade, tri, &tex))
+            continue;
+        if (!rsTriHidden(t, tri)) {
+            rsTriDraw(t, tri);
+            ++drawn;
+            continue;
+        }
+        ++hidden;
+        std::vector<uint32_t> c0 = color;
+        std::vector<float> d0 = depth;
+        rsTriDraw(t, tri);
+        ASSERT_EQ(c0, color) << "triangle " << n;
+        ASSERT_EQ(0, std::memcmp(d0.data(), depth.data(), depth.size() * sizeof(float)));
+    }
+    EXPECT_GT(hidden, 150);
+    EXPECT_GT(drawn, 300);
+    // Behind a target filled whole, a triangle is found hidden, but only through the blocks'
+    // depths, and not when it comes in front.
+    Clear();
+    RTarget whole = Target(0, 0, kW, kH, true);
+    RSVert q[4] = {};
+    const float qx[4] = {-1, kW + 1, kW + 1, -1}, qy[4] = {-1, -1, kH + 1, kH + 1};
+    for (int i = 0; i < 4; ++i) {
+        q[i].x = qx[i];
+        q[i].y = qy[i];
+        q[i].d = q[i].iz = 0.5f;
+    }
+    RTri tri;
+    RTriTex tex;
+    for (int i = 1; i < 3; ++i)
+        if (rsTriSetup(whole, q[0], q[i], q[i + 1], shade, tri, &tex))
+            rsTriDraw(whole, tri);
+    for (float d : {0.4f, 0.6f}) {
+        RSVert v[3] = {};
+        const float vx[3] = {20, 60, 30}, vy[3] = {20, 25, 70};
+        for (int i = 0; i < 3; ++i) {
+            v[i].x = vx[i];
+            v[i].y = vy[i];
+            v[i].d = v[i].iz = d;
+        }
+        ASSERT_TRUE(rsTriSetup(whole, v[0], v[1], v[2], shade, tri, &tex));
+        EXPECT_EQ(d < 0.5f, rsTriHidden(whole, tri)) << d;
+        EXPECT_FALSE(rsTriHidden(Target(0, 0, kW, kH), tri)) << d;
+    }
 }
 
 // The vertex kernels give each vertex what the one-vertex operations give it, bit for bit, in

@@ -12,10 +12,13 @@
 //   2. polygons, in runs of consecutive polygons: lit, clipped when they cross a plane, set up
 //      as triangles and sorted into the screen tiles they touch, in drawing order;
 //   3. tiles: each tile fills its primitives, run by run in drawing order, opaque ones first.
+// The drawing order: clump by clump; within a clump, first the polygons in order but for
+// opaque solid ones that show the viewer their back, then those. Turned away, they mostly lie
+// behind the clump's near side.
 // A pixel thus sees the same primitives in the same order whatever the number of threads,
 // and its value depends only on the primitive and the pixel: the picture is the same with one
 // thread or many, bit for bit. One thread fills each opaque primitive as soon as it is set up,
-// still in drawing order; a polygon then found wholly behind what is already drawn is dropped
+// in that same order; a polygon then found wholly behind what is already drawn is dropped
 // before it is lit, which changes no pixel because it could pass no depth test. The scratch space stays between draws, so a draw allocates only
 // when a scene outgrows what came before.
 #include <algorithm>
@@ -83,6 +86,7 @@ struct ClumpDraw {
     NormalMatrix nm;
     size_t first;    // its first vertex in gVerts
     float faceSign;  // face normals from camera-space corners times this; 0: through nm
+    int32_t runs0, runs1;   // its polygon runs in gPolygonRuns, end exclusive
 };
 
 struct Run {
@@ -97,18 +101,22 @@ struct LinePrim {
     bool point;
 };
 
-// What a polygon run leaves for the tiles: its primitives and, per tile, the list of those
-// touching it (opaque ones, then the half-transparent ones kept for last).
+// What a polygon run leaves for the tiles: its primitives and, per tile, the lists of those
+// touching it: opaque ones, the half-transparent ones kept for last, and the opaque polygons
+// turned away, drawn after the first list of all the clump's runs.
 constexpr uint32_t kItemLine = 0x80000000u;
+constexpr int kLists = 3;
+constexpr int kListOpaque = 0, kListBlend = 1, kListAway = 2;
 struct RunOut {
     std::vector<RTri> tris;
     std::vector<RTriTex> texs;
     std::vector<uint32_t> texOf;          // the triangle of each texs entry
     std::vector<LinePrim> lines;
-    std::vector<uint64_t> pairs[2];       // tile << 32 | item, in drawing order
-    std::vector<uint32_t> start[2];       // per tile, into items; one more than there are tiles
-    std::vector<uint32_t> items[2];
+    std::vector<uint64_t> pairs[kLists];  // tile << 32 | item, in drawing order
+    std::vector<uint32_t> start[kLists];  // per tile, into items; one more than there are tiles
+    std::vector<uint32_t> items[kLists];
     std::vector<uint32_t> at;             // sorting scratch
+    std::vector<const RPoly*> away;       // the run's opaque polygons turned away
 };
 
 // A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
@@ -372,9 +380,9 @@ void Bin(RunOut& o, int list, uint32_t item, int32_t x0, int32_t y0, int32_t x1,
             o.pairs[list].push_back((uint64_t)(uint32_t)(ty * T.nx + tx) << 32 | item);
 }
 
-// Keeps the triangle set up in place at o.tris[item] (see NewTri); false when it was filled at
-// once instead, and the caller is to take it back.
-bool EmitTri(RunOut& o, uint32_t item, const RTriTex* tex)
+// Keeps the triangle set up in place at o.tris[item] (see NewTri), an opaque one in the list
+// given; false when it was filled at once instead, and the caller is to take it back.
+bool EmitTri(RunOut& o, uint32_t item, const RTriTex* tex, int opaqueList)
 {
     const RTri& tri = o.tris[item];
     bool opaque = tri.shade.opacity >= 1.0f;
@@ -386,7 +394,7 @@ bool EmitTri(RunOut& o, uint32_t item, const RTriTex* tex)
         o.texs.push_back(*tex);
         o.texOf.push_back(item);
     }
-    Bin(o, opaque ? 0 : 1, item, tri.bx0, tri.by0, tri.bx1, tri.by1);
+    Bin(o, opaque ? opaqueList : kListBlend, item, tri.bx0, tri.by0, tri.bx1, tri.by1);
     return true;
 }
 
@@ -424,13 +432,13 @@ void EmitLine(RunOut& o, const RSVert* v, bool point, const RShade& shade)
     lp.point = point;
     uint32_t item = kItemLine | (uint32_t)o.lines.size();
     o.lines.push_back(lp);
-    Bin(o, shade.opacity >= 1.0f ? 0 : 1, item, x0, y0, x1, y1);
+    Bin(o, shade.opacity >= 1.0f ? kListOpaque : kListBlend, item, x0, y0, x1, y1);
 }
 
 // Counting sort of a run's pairs by tile, keeping the drawing order within each tile.
 void SortBins(RunOut& o, int32_t tiles)
 {
-    for (int list = 0; list < 2; ++list) {
+    for (int list = 0; list < kLists; ++list) {
         std::vector<uint32_t>& start = o.start[list];
         start.assign((size_t)tiles + 1, 0);
         for (uint64_t p : o.pairs[list])
@@ -514,8 +522,24 @@ const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi,
     return s;
 }
 
+// Whether an opaque solid polygon inside every plane shows the viewer its back: its first
+// corners run clockwise on the screen (anticlockwise through a mirroring matrix).
+bool TurnedAway(const ClumpDraw& cd, const RPoly& p)
+{
+    const RMat& m = p.mat ? *p.mat : kDefaultMat;
+    if (m.geometry != RGEOM_SOLID || !(m.opacity >= 1.0f))
+        return false;
+    const VData* a = &gVerts[cd.first + p.idx[0]];
+    const VData* b = &gVerts[cd.first + p.idx[1]];
+    const VData* c = &gVerts[cd.first + p.idx[2]];
+    if ((a->out | b->out | c->out) != 0)
+        return false;
+    int64_t area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
+    return cd.faceSign * (float)area < 0.0f;
+}
+
 void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
-                 const RPoly& p)
+                 const RPoly& p, int opaqueList)
 {
     const Frame& f = gFrame;
     const RClump* c = cd.clump;
@@ -643,7 +667,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
                 int32_t i = fan[k];
                 const RSVert* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
                 rsTriSetupShade(shapes[k], v, shade, o.tris[firstTri + (size_t)k], &tt);
-                keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), textured ? &tt : nullptr);
+                keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), textured ? &tt : nullptr, opaqueList);
             }
             if (!keep)
                 o.tris.resize(firstTri);
@@ -658,7 +682,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             sv[i] = Project(f, out[i], textured);
         for (int i = 1; i + 1 < n; ++i)
             if (!rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt) ||
-                !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr))
+                !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr, opaqueList))
                 o.tris.pop_back();
     } else if (m.geometry == RGEOM_WIREFRAME) {
         // Each distinct edge once: (a, a, b) is the single line a-b.
@@ -698,15 +722,28 @@ void PolygonJob(void*, int32_t index, int32_t worker)
     o.texs.clear();
     o.texOf.clear();
     o.lines.clear();
-    o.pairs[0].clear();
-    o.pairs[1].clear();
+    for (std::vector<uint64_t>& pairs : o.pairs)
+        pairs.clear();
+    o.away.clear();
     try {
         const Run& r = gPolygonRuns[index];
         const ClumpDraw& cd = gClumps[r.clump];
         std::vector<LitSlot>& cache = gLit[worker];
         auto it = cd.clump->polys.begin() + r.first;
         for (int32_t i = 0; i < r.count; ++i, ++it)
-            DrawPolygon(o, cache, r.clump, cd, *it);
+            if (TurnedAway(cd, *it))
+                o.away.push_back(&*it);
+            else
+                DrawPolygon(o, cache, r.clump, cd, *it, kListOpaque);
+        if (!gImmediate) {
+            for (const RPoly* p : o.away)
+                DrawPolygon(o, cache, r.clump, cd, *p, kListAway);
+        } else if (index + 1 == cd.runs1) {
+            // Filling at once, in the order the tiles would: the clump's last run is done.
+            for (int32_t k = cd.runs0; k <= index; ++k)
+                for (const RPoly* p : gOut[k].away)
+                    DrawPolygon(o, cache, r.clump, cd, *p, kListAway);
+        }
         for (size_t i = 0; i < o.texs.size(); ++i)
             o.tris[o.texOf[i]].tex = &o.texs[i];
         SortBins(o, gTiles.nx * gTiles.ny);
@@ -726,24 +763,28 @@ void TileJob(void*, int32_t index, int32_t)
     t.y0 = std::max(t.y0, T.y0 + ty * T.size);
     t.x1 = std::min(t.x1, T.x0 + (tx + 1) * T.size);
     t.y1 = std::min(t.y1, T.y0 + (ty + 1) * T.size);
-    size_t runs = gPolygonRuns.size();
-    for (int list = 0; list < 2; ++list)
-        for (size_t r = 0; r < runs; ++r) {
-            const RunOut& o = gOut[r];
-            const uint32_t* items = o.items[list].data();
-            for (uint32_t k = o.start[list][index], end = o.start[list][index + 1]; k < end; ++k) {
-                uint32_t item = items[k];
-                if (item & kItemLine) {
-                    const LinePrim& lp = o.lines[item & ~kItemLine];
-                    if (lp.point)
-                        rsPoint(t, lp.v[0], lp.shade);
-                    else
-                        rsLine(t, lp.v[0], lp.v[1], lp.shade);
-                } else {
-                    rsTriDraw(t, o.tris[item]);
-                }
+    auto draw = [&](int32_t r, int list) {
+        const RunOut& o = gOut[r];
+        const uint32_t* items = o.items[list].data();
+        for (uint32_t k = o.start[list][index], end = o.start[list][index + 1]; k < end; ++k) {
+            uint32_t item = items[k];
+            if (item & kItemLine) {
+                const LinePrim& lp = o.lines[item & ~kItemLine];
+                if (lp.point)
+                    rsPoint(t, lp.v[0], lp.shade);
+                else
+                    rsLine(t, lp.v[0], lp.v[1], lp.shade);
+            } else {
+                rsTriDraw(t, o.tris[item]);
             }
         }
+    };
+    for (const ClumpDraw& cd : gClumps)
+        for (int list : {kListOpaque, kListAway})
+            for (int32_t r = cd.runs0; r < cd.runs1; ++r)
+                draw(r, list);
+    for (int32_t r = 0; r < (int32_t)gPolygonRuns.size(); ++r)
+        draw(r, kListBlend);
 }
 
 void Pass(int32_t count, RJob job)
@@ -817,13 +858,15 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         cd.faceSign = !invertible || !(det != 0.0f) ? 0.0f : det > 0.0f ? 1.0f : -1.0f;
         cd.first = verts;
         int32_t index = (int32_t)gClumps.size();
-        gClumps.push_back(cd);
         int32_t nv = c->vertexCount(), np = (int32_t)c->polys.size();
         verts += (size_t)nv;
         for (int32_t i = 0; i < nv; i += kVertexRun)
             gVertexRuns.push_back(Run{index, i, std::min(kVertexRun, nv - i)});
+        cd.runs0 = (int32_t)gPolygonRuns.size();
         for (int32_t i = 0; i < np; i += kPolygonRun)
             gPolygonRuns.push_back(Run{index, i, std::min(kPolygonRun, np - i)});
+        cd.runs1 = (int32_t)gPolygonRuns.size();
+        gClumps.push_back(cd);
     });
     if (gClumps.empty())
         return;
