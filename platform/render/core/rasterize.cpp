@@ -207,10 +207,11 @@ bool rsTriSetupShape(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
-    int64_t bx0 = std::max<int64_t>(CeilDiv(std::min({X[0], X[1], X[2]}), kSub), t.x0);
-    int64_t bx1 = std::min<int64_t>(FloorDiv(std::max({X[0], X[1], X[2]}), kSub), t.x1 - 1);
-    int64_t by0 = std::max<int64_t>(CeilDiv(std::min({Y[0], Y[1], Y[2]}), kSub), t.y0);
-    int64_t by1 = std::min<int64_t>(FloorDiv(std::max({Y[0], Y[1], Y[2]}), kSub), t.y1 - 1);
+    // Whole pixels from 1/256: >> 8 rounds down.
+    int64_t bx0 = std::max<int64_t>(-(-std::min({X[0], X[1], X[2]}) >> 8), t.x0);
+    int64_t bx1 = std::min<int64_t>(std::max({X[0], X[1], X[2]}) >> 8, t.x1 - 1);
+    int64_t by0 = std::max<int64_t>(-(-std::min({Y[0], Y[1], Y[2]}) >> 8), t.y0);
+    int64_t by1 = std::min<int64_t>(std::max({Y[0], Y[1], Y[2]}) >> 8, t.y1 - 1);
     if (bx0 > bx1 || by0 > by1)
         return false;
     for (int i = 0; i < 3; ++i) {
