@@ -522,24 +522,19 @@ const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi,
     return s;
 }
 
-// Whether an opaque solid polygon inside every plane shows the viewer its back: its first
-// corners run clockwise on the screen (anticlockwise through a mirroring matrix).
-bool TurnedAway(const ClumpDraw& cd, const RPoly& p)
+// Whether a polygon inside every plane shows the viewer its back: its first corners run
+// clockwise on the screen (anticlockwise through a mirroring matrix).
+bool TurnedAway(const ClumpDraw& cd, const VData* const* vd)
 {
-    const RMat& m = p.mat ? *p.mat : kDefaultMat;
-    if (m.geometry != RGEOM_SOLID || !(m.opacity >= 1.0f))
-        return false;
-    const VData* a = &gVerts[cd.first + p.idx[0]];
-    const VData* b = &gVerts[cd.first + p.idx[1]];
-    const VData* c = &gVerts[cd.first + p.idx[2]];
-    if ((a->out | b->out | c->out) != 0)
-        return false;
+    const VData *a = vd[0], *b = vd[1], *c = vd[2];
     int64_t area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
     return cd.faceSign * (float)area < 0.0f;
 }
 
+// Draws the polygon, or, in the first pass over a run (later false), puts an opaque solid one
+// turned away on the run's list for the clump's second pass.
 void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
-                 const RPoly& p, int opaqueList)
+                 const RPoly& p, bool later)
 {
     const Frame& f = gFrame;
     const RClump* c = cd.clump;
@@ -573,8 +568,14 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     int32_t fan[2];   // the fan triangles kept: i for the corners 0, i, i + 1
     int32_t kept = 0;
     if (direct) {
-        if (!ReachesSample(f.target, vd, p.sides))
-            return;
+        if (!later) {
+            if (!ReachesSample(f.target, vd, p.sides))
+                return;
+            if (m.opacity >= 1.0f && TurnedAway(cd, vd)) {
+                o.away.push_back(&p);
+                return;
+            }
+        }
         bool cull = gImmediate && m.opacity >= 1.0f;
         for (int32_t i = 1; i + 1 < p.sides; ++i) {
             int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
@@ -667,7 +668,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
                 int32_t i = fan[k];
                 const RSVert* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
                 rsTriSetupShade(shapes[k], v, shade, o.tris[firstTri + (size_t)k], &tt);
-                keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), textured ? &tt : nullptr, opaqueList);
+                keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), textured ? &tt : nullptr, later ? kListAway : kListOpaque);
             }
             if (!keep)
                 o.tris.resize(firstTri);
@@ -682,7 +683,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             sv[i] = Project(f, out[i], textured);
         for (int i = 1; i + 1 < n; ++i)
             if (!rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt) ||
-                !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr, opaqueList))
+                !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr, later ? kListAway : kListOpaque))
                 o.tris.pop_back();
     } else if (m.geometry == RGEOM_WIREFRAME) {
         // Each distinct edge once: (a, a, b) is the single line a-b.
@@ -731,18 +732,15 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         std::vector<LitSlot>& cache = gLit[worker];
         auto it = cd.clump->polys.begin() + r.first;
         for (int32_t i = 0; i < r.count; ++i, ++it)
-            if (TurnedAway(cd, *it))
-                o.away.push_back(&*it);
-            else
-                DrawPolygon(o, cache, r.clump, cd, *it, kListOpaque);
+            DrawPolygon(o, cache, r.clump, cd, *it, false);
         if (!gImmediate) {
             for (const RPoly* p : o.away)
-                DrawPolygon(o, cache, r.clump, cd, *p, kListAway);
+                DrawPolygon(o, cache, r.clump, cd, *p, true);
         } else if (index + 1 == cd.runs1) {
             // Filling at once, in the order the tiles would: the clump's last run is done.
             for (int32_t k = cd.runs0; k <= index; ++k)
                 for (const RPoly* p : gOut[k].away)
-                    DrawPolygon(o, cache, r.clump, cd, *p, kListAway);
+                    DrawPolygon(o, cache, r.clump, cd, *p, true);
         }
         for (size_t i = 0; i < o.texs.size(); ++i)
             o.tris[o.texOf[i]].tex = &o.texs[i];
