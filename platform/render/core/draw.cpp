@@ -541,13 +541,6 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     const RMat& m = p.mat ? *p.mat : kDefaultMat;
     if (!(m.opacity > 0.0f))
         return;
-    const RRas* tex = nullptr;
-    if (m.geometry == RGEOM_SOLID && m.tex && m.tex->raster && m.tex->raster->w > 0 &&
-        m.tex->raster->h > 0)
-        tex = m.tex->raster;
-    bool textured = tex != nullptr;
-    int na = textured ? 8 : 3;
-    RShade shade{tex, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
     const VData* vd[4];
     uint32_t anyOut = 0, allOut = ~0u;
     for (int32_t i = 0; i < p.sides; ++i) {
@@ -555,13 +548,13 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         anyOut |= vd[i]->out;
         allOut &= vd[i]->out;
     }
-    // Nothing to draw, so nothing to light: wholly outside one plane, or a solid polygon
-    // inside them all that covers no pixel sample of the area drawn.
+    // Nothing to draw, so nothing to light: wholly outside one plane.
     if (allOut != 0)
         return;
     // Inside every plane, a solid polygon's triangles are set up from the corners projected in
-    // pass 1. Their shapes come first: a triangle that covers no pixel, or, filling at once, one
-    // wholly behind what is drawn already, goes before anything is lit.
+    // pass 1. Their shapes come first: a polygon that covers no pixel sample of the area drawn,
+    // a triangle that covers none, or, filling at once, one wholly behind what is drawn
+    // already, goes before anything is lit.
     bool direct = m.geometry == RGEOM_SOLID && anyOut == 0;
     size_t firstTri = o.tris.size();
     RTriShape shapes[2];
@@ -589,6 +582,13 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         if (kept == 0)
             return;
     }
+    const RRas* tex = nullptr;
+    if (m.geometry == RGEOM_SOLID && m.tex && m.tex->raster && m.tex->raster->w > 0 &&
+        m.tex->raster->h > 0)
+        tex = m.tex->raster;
+    bool textured = tex != nullptr;
+    int na = textured ? 8 : 3;
+    RShade shade{tex, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
 
     // Face normal facing the viewer; a polygon without area gets the ambient colour alone.
     // From the camera-space corners (a mirroring matrix turns their winding round), or, for
