@@ -390,6 +390,88 @@ TEST_F(KernelTest, AHiddenTriangleWouldChangeNothing)
     }
 }
 
+// Triangles a few pixels across, as detailed meshes give: the small kernel gives the block
+// kernel's pixels and depths bit for bit, over blocks' edges, at the scissor's edges and at the
+// buffer's right and bottom edges (which do not fall on whole blocks), for slivers, and with
+// blocks skipped by their farthest depths or not.
+TEST_F(KernelTest, SmallKernelGivesTheBlockKernelsPixels)
+{
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> px(-3.0f, kW + 3.0f), py(-3.0f, kH + 3.0f), size(0.3f, 9.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    RShade shade{nullptr, false, 1.0f};
+    RTarget whole = Target(0, 0, kW, kH);
+    std::vector<RTri> tris;
+    RTriTex tex;
+    while (tris.size() < 20000) {
+        RSVert v[3];
+        // Half of them crowd the right and bottom edges; some are slivers along an edge.
+        float x = tris.size() % 2 ? px(rng) : kW - 12.0f * unit(rng);
+        float y = tris.size() % 4 < 2 ? py(rng) : kH - 10.0f * unit(rng);
+        float s = size(rng);
+        for (int i = 0; i < 3; ++i) {
+            v[i] = RSVert{};
+            v[i].x = x + s * (unit(rng) - 0.5f);
+            v[i].y = y + s * (unit(rng) - 0.5f);
+            v[i].d = 0.2f + unit(rng);
+            v[i].iz = v[i].d;
+            for (int k = 0; k < 3; ++k)
+                v[i].a[k] = -0.2f + 1.4f * unit(rng);
+        }
+        if (rng() % 5 == 0) {
+            float t = unit(rng);
+            v[2].x = v[0].x + (v[1].x - v[0].x) * t + 0.02f;
+            v[2].y = v[0].y + (v[1].y - v[0].y) * t;
+        }
+        tris.emplace_back();
+        if (!rsTriSetup(whole, v[0], v[1], v[2], shade, tris.back(), &tex))
+            tris.pop_back();
+    }
+    // Through the small kernel of the given build where it takes the triangle, else the block
+    // kernel; the number the small kernel took.
+    auto draw = [&](const RTarget& t, int kernel, bool small) {
+        int taken = 0;
+        for (const RTri& tri : tris) {
+            int32_t x0 = std::max(tri.bx0, t.x0), x1 = std::min(tri.bx1, t.x1 - 1);
+            int32_t y0 = std::max(tri.by0, t.y0), y1 = std::min(tri.by1, t.y1 - 1);
+            if (x0 > x1 || y0 > y1)
+                continue;
+            if (small && (kernel == 0 ? rsFillSmallSse(t, tri, x0, y0, x1, y1)
+                                      : rsFillSmallAvx2(t, tri, x0, y0, x1, y1)))
+                ++taken;
+            else if (kernel == 0)
+                rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
+            else
+                rsFillOpaqueAvx2(t, tri, x0, y0, x1, y1);
+        }
+        return taken;
+    };
+    for (const RTarget& cut : {Target(0, 0, kW, kH), Target(13, 6, 195, 133)}) {
+        Clear();
+        draw(cut, 0, false);
+        std::vector<uint32_t> blockColor = color;
+        std::vector<float> blockDepth = depth;
+        int drawn = 0;
+        for (uint32_t c : blockColor)
+            drawn += c != 0;
+        EXPECT_GT(drawn, (cut.x1 - cut.x0) * (cut.y1 - cut.y0) / 4);
+        for (int kernel = 0; kernel < (rsHaveAvx2() ? 2 : 1); ++kernel)
+            for (bool hiZ : {false, true}) {
+                Clear();
+                RTarget t = Target(cut.x0, cut.y0, cut.x1, cut.y1, hiZ);
+                EXPECT_GT(draw(t, kernel, true), (int)tris.size() / 4);
+                EXPECT_EQ(blockColor, color) << (kernel ? "AVX2" : "baseline")
+                                             << (hiZ ? ", blocks skipped" : "");
+                EXPECT_EQ(0, std::memcmp(blockDepth.data(), depth.data(), depth.size() * sizeof(float)));
+                for (int32_t by = 0; hiZ && by < (kH + 7) / 8; ++by)
+                    for (int32_t bx = 0; bx < kW / 8; ++bx)
+                        for (int32_t y = by * 8; y < std::min(by * 8 + 8, kH); ++y)
+                            for (int32_t x = bx * 8; x < bx * 8 + 8; ++x)
+                                ASSERT_LE(zmin[(size_t)by * ((kW + 7) / 8) + bx], depth[(size_t)y * kW + x]);
+            }
+    }
+}
+
 // The vertex kernels give each vertex what the one-vertex operations give it, bit for bit, in
 // both builds: inside and outside the planes, with zero normals, and for a count that leaves a
 // part batch.

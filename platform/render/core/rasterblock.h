@@ -1,6 +1,6 @@
 // The block kernel for opaque untextured triangles, written once with the compiler's vector
 // extensions and built twice: for the baseline processor (rasterize.cpp) and for AVX2
-// (rasterize_avx2.cpp). Include after defining RS_FILL_OPAQUE, the kernel's name.
+// (rasterize_avx2.cpp). Include after defining RS_FILL_OPAQUE and RS_FILL_SMALL, the kernels' names.
 //
 // The region is cut into 8 x 8 pixel blocks, each row of blocks first narrowed to where the
 // edges let the triangle reach. Each edge is classified over a whole block in 64-bit
@@ -10,6 +10,7 @@
 // nearer than is skipped too. Per row of eight pixels, depth is tested before the colour is
 // worked out. Every value a pixel gets is computed from the pixel's own position and the
 // triangle alone, so any cut of the target into scissor rectangles gives the same picture.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,9 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
+
+// The small kernel's limit on a triangle's width and height, in 1/256 pixel.
+constexpr uint32_t kRsSmallSpan = 32 * 256;
 
 typedef int32_t RVi __attribute__((vector_size(32)));
 typedef float RVf __attribute__((vector_size(32)));
@@ -87,15 +91,113 @@ inline void RsPixel(const RTarget& t, const RTri& tri, int32_t x, int32_t y)
     t.depth[i] = d;
 }
 
+// What every pixel of a triangle is worked out from, copied out of the target and the triangle:
+// stores into the buffers could alias the originals, which would then be read again.
+struct RsFill {
+    uint32_t* color;
+    float* depth;
+    int32_t w, h;
+    float tx0, ty0;
+    RPlane pd;
+    RPlane pr, pg, pb;   // the colour planes scaled once to 255 c + 0.5
+};
+
+inline RsFill RsFillOf(const RTarget& t, const RTri& tri)
+{
+    RsFill f{t.color, t.depth, t.w, t.h, tri.x0, tri.y0, tri.d, {}, {}, {}};
+    RPlane* pc[3] = {&f.pr, &f.pg, &f.pb};
+    for (int k = 0; k < 3; ++k)
+        *pc[k] = RPlane{tri.c[k].base * 255.0f + 0.5f, tri.c[k].dx * 255.0f, tri.c[k].dy * 255.0f};
+    return f;
+}
+
+// A column of eight pixels from bx: the lanes that may be drawn, their x relative to the
+// triangle and, for columns of many rows, the depth and colour planes evaluated along it.
+struct RsColumn {
+    int32_t bx;
+    RVi lanes;
+    RVf fx;
+    RVf d, r, g, b;
+};
+
+inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes, bool planes)
+{
+    const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    RsColumn col{bx, lanes, __builtin_convertvector(bx + iota, RVf) - f.tx0, {}, {}, {}, {}};
+    if (planes) {
+        col.d = f.pd.base + f.pd.dx * col.fx;
+        col.r = f.pr.base + f.pr.dx * col.fx;
+        col.g = f.pg.base + f.pg.dx * col.fx;
+        col.b = f.pb.base + f.pb.dx * col.fx;
+    }
+    return col;
+}
+
+// Rows ry0..ry1 of a column, e0..e2 the edge values of its first row moved on by step per row:
+// depth is tested before the colour is worked out. PLANES: the column's planes were evaluated,
+// else each row evaluates them as it needs them, with the same operations. Whether any pixel
+// was written.
+template <bool PLANES>
+inline bool RsRows(const RsFill& f, const RsColumn& col, RVi e0, RVi e1, RVi e2, const int32_t step[3],
+                   int32_t ry0, int32_t ry1)
+{
+    bool wrote = false;
+    for (int32_t y = ry0; y <= ry1; ++y) {
+        RVi m = col.lanes & ((e0 | e1 | e2) >= 0);
+        e0 += step[0];
+        e1 += step[1];
+        e2 += step[2];
+        if (!RsAny(m))
+            continue;
+        float fy = (float)y - f.ty0;
+        size_t i = (size_t)y * f.w + (size_t)col.bx;
+        RVf z = RsLoadF(f.depth + i);
+        RVf d = (PLANES ? col.d : f.pd.base + f.pd.dx * col.fx) + f.pd.dy * fy;
+        m &= d > z;
+        if (!RsAny(m))
+            continue;
+        RVf r = PLANES ? col.r : f.pr.base + f.pr.dx * col.fx;
+        RVf g = PLANES ? col.g : f.pg.base + f.pg.dx * col.fx;
+        RVf b = PLANES ? col.b : f.pb.base + f.pb.dx * col.fx;
+        RVi c = RsChannelScaled(r + f.pr.dy * fy) << 16 | RsChannelScaled(g + f.pg.dy * fy) << 8 |
+                RsChannelScaled(b + f.pb.dy * fy);
+        RVi old = RsLoadI(f.color + i);
+        RVi outC = m ? c : old;
+        RVf outZ = m ? d : z;
+        std::memcpy(f.color + i, &outC, sizeof outC);
+        std::memcpy(f.depth + i, &outZ, sizeof outZ);
+        wrote = true;
+    }
+    return wrote;
+}
+
+// The farthest depth of the block at bx, by (depths only come nearer, so it is worked out
+// afresh after a write).
+inline float RsFarthest(const RsFill& f, int32_t bx, int32_t by)
+{
+    int32_t rows = f.h - by < 8 ? f.h - by : 8;
+    const float* src = f.depth + (size_t)by * f.w + (size_t)bx;
+    RVf low = RsLoadF(src);
+    for (int32_t r = 1; r < rows; ++r) {
+        RVf v = RsLoadF(src + (size_t)r * f.w);
+        low = v < low ? v : low;
+    }
+    // The least of the eight lanes, halving: depths are never NaN.
+    RVf half = __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3);
+    low = half < low ? half : low;
+    half = __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5);
+    low = half < low ? half : low;
+    half = __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6);
+    low = half < low ? half : low;
+    return low[0];
+}
+
 }  // namespace
 
 void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    // Copies of what the loops read: the stores into the buffers could alias the originals, which
-    // would then be read again at every block.
-    const int32_t w = t.w, h = t.h, sx0 = t.x0, sx1 = t.x1;
-    uint32_t* const color = t.color;
-    float* const depth = t.depth;
+    const RsFill px = RsFillOf(t, tri);
+    const int32_t w = t.w, sx0 = t.x0, sx1 = t.x1;
     float* const zmin = t.zmin;
     const size_t zRow = (size_t)((w + 7) >> 3);
     const float tx0 = tri.x0, ty0 = tri.y0;
@@ -126,11 +228,6 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
     const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const RPlane pd = tri.d;
     const float ax = pd.dx * 7.0f, by7 = pd.dy * 7.0f;
-    // The colour planes scaled once to 255 c + 0.5, saving the scaling at every pixel.
-    RPlane pc[3];
-    for (int k = 0; k < 3; ++k)
-        pc[k] = RPlane{tri.c[k].base * 255.0f + 0.5f, tri.c[k].dx * 255.0f, tri.c[k].dy * 255.0f};
-    const RPlane pr = pc[0], pg = pc[1], pb = pc[2];
     const RVi laneA[3] = {(int32_t)A[0] * iota, (int32_t)A[1] * iota, (int32_t)A[2] * iota};
     // Per edge, B by - C - 8 A at the row of blocks, moved on with by (exact integers).
     int64_t rowBase[3];
@@ -206,54 +303,65 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
                 if (top + slack <= *zb)
                     continue;
             }
-            bool wrote = false;
             RVi xs = bx + iota;
-            RVi lanes = (xs >= sx0) & (xs < sx1);
-            RVf fx = __builtin_convertvector(xs, RVf) - tx0;
-            RVf dRow = pd.base + pd.dx * fx;
-            RVf rRow = pr.base + pr.dx * fx, gRow = pg.base + pg.dx * fx, bRow = pb.base + pb.dx * fx;
-            RVi e0 = e[0], e1 = e[1], e2 = e[2];
-            for (int32_t y = ry0; y <= ry1; ++y) {
-                RVi m = lanes & ((e0 | e1 | e2) >= 0);
-                e0 += stepB[0];
-                e1 += stepB[1];
-                e2 += stepB[2];
-                if (!RsAny(m))
-                    continue;
-                float fy = (float)y - ty0;
-                size_t i = (size_t)y * w + (size_t)bx;
-                RVf z = RsLoadF(depth + i);
-                RVf d = dRow + pd.dy * fy;
-                m &= d > z;
-                if (!RsAny(m))
-                    continue;
-                RVi c = RsChannelScaled(rRow + pr.dy * fy) << 16 | RsChannelScaled(gRow + pg.dy * fy) << 8 |
-                        RsChannelScaled(bRow + pb.dy * fy);
-                RVi old = RsLoadI(color + i);
-                RVi outC = m ? c : old;
-                RVf outZ = m ? d : z;
-                std::memcpy(color + i, &outC, sizeof outC);
-                std::memcpy(depth + i, &outZ, sizeof outZ);
-                wrote = true;
-            }
-            if (wrote && zb) {
-                // Depths only come nearer, so the block's farthest is worked out afresh.
-                int32_t rows = h - by < 8 ? h - by : 8;
-                const float* src = depth + (size_t)by * w + (size_t)bx;
-                RVf low = RsLoadF(src);
-                for (int32_t r = 1; r < rows; ++r) {
-                    RVf v = RsLoadF(src + (size_t)r * w);
-                    low = v < low ? v : low;
-                }
-                // The least of the eight lanes, halving: depths are never NaN.
-                RVf half = __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3);
-                low = half < low ? half : low;
-                half = __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5);
-                low = half < low ? half : low;
-                half = __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6);
-                low = half < low ? half : low;
-                *zb = low[0];
-            }
+            const RsColumn col = RsColumnAt(px, bx, (xs >= sx0) & (xs < sx1), true);
+            if (RsRows<true>(px, col, e[0], e[1], e[2], stepB, ry0, ry1) && zb)
+                *zb = RsFarthest(px, bx, by);
         }
     }
+}
+
+bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    const int32_t ox = x0 & ~7;
+    if (x1 - ox >= 16 || y1 - y0 >= 8 || (x1 | 7) >= t.w)
+        return false;
+    const int32_t* X = tri.X;
+    const int32_t* Y = tri.Y;
+    uint32_t spanX = (uint32_t)std::max({X[0], X[1], X[2]}) - (uint32_t)std::min({X[0], X[1], X[2]});
+    uint32_t spanY = (uint32_t)std::max({Y[0], Y[1], Y[2]}) - (uint32_t)std::min({Y[0], Y[1], Y[2]});
+    if (spanX >= kRsSmallSpan || spanY >= kRsSmallSpan)
+        return false;
+    // Per edge, A x + B y - C at (ox + i, y0 + r) is E + A i + B r. The corners lie within the
+    // span of (ox, y0) and a couple of blocks, so every value fits 32 bits; E is worked out from
+    // the corners relative to (ox, y0): with K = A X + B Y + bias relative to it, E = -ceil(K / 256).
+    int32_t A[3], B[3], E[3];
+    for (int k = 0; k < 3; ++k) {
+        int i = k == 2 ? 0 : k + 1, j = k == 0 ? 2 : k - 1;
+        int32_t a = Y[i] - Y[j], b = X[j] - X[i];
+        bool topLeft = a > 0 || (a == 0 && b > 0);
+        int32_t K = a * (X[i] - ox * 256) + b * (Y[i] - y0 * 256) + (topLeft ? 0 : 1);
+        A[k] = a;
+        B[k] = b;
+        E[k] = (-K) >> 8;
+    }
+    const RsFill px = RsFillOf(t, tri);
+    // The nearest depth any pixel of the box can get: the pixels' own sums, each term taken at
+    // whichever end of the box makes it largest (rounding keeps the order of values, so this
+    // bounds every pixel's sum without slack).
+    const RPlane pd = px.pd;
+    float zx0 = pd.dx * ((float)x0 - px.tx0), zx1 = pd.dx * ((float)x1 - px.tx0);
+    float zy0 = pd.dy * ((float)y0 - px.ty0), zy1 = pd.dy * ((float)y1 - px.ty0);
+    const float top = (pd.base + (zx0 > zx1 ? zx0 : zx1)) + (zy0 > zy1 ? zy0 : zy1);
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int32_t bx = ox; bx <= x1; bx += 8) {
+        RVi xs = bx + iota;
+        const RsColumn col = RsColumnAt(px, bx, (xs >= x0) & (xs <= x1), false);
+        for (int32_t by = y0 & ~7; by <= y1; by += 8) {
+            int32_t ry0 = by > y0 ? by : y0, ry1 = by + 7 < y1 ? by + 7 : y1;
+            float* zb = nullptr;
+            if (t.zmin) {
+                zb = t.zmin + (size_t)(by >> 3) * zRow + (size_t)(bx >> 3);
+                if (top <= *zb)
+                    continue;
+            }
+            RVi e[3];
+            for (int k = 0; k < 3; ++k)
+                e[k] = (E[k] + A[k] * (bx - ox) + B[k] * (ry0 - y0)) + A[k] * iota;
+            if (RsRows<false>(px, col, e[0], e[1], e[2], B, ry0, ry1) && zb)
+                *zb = RsFarthest(px, bx, by);
+        }
+    }
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "rasterize.h"
 
 #define RS_FILL_OPAQUE rsFillOpaqueSse
+#define RS_FILL_SMALL rsFillSmallSse
 #include "rasterblock.h"
 
 namespace {
@@ -277,30 +278,39 @@ bool rsTriSetup(const RTarget& t, const RSVert& a, const RSVert& b, const RSVert
     return rsTriSetupFixed(t, X, Y, v, s, out, tex);
 }
 
+namespace {
+
+// Textured or blended triangles, kept out of rsTriDraw so that its common case stays short.
+__attribute__((noinline)) void FillOther(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0,
+                                         int32_t x1, int32_t y1)
+{
+    bool blend = tri.shade.opacity < 1.0f;
+    if (!tri.tex)
+        FillScalar<false, true, false>(t, tri, x0, y0, x1, y1);
+    else if (t.persp && blend)
+        FillScalar<true, true, true>(t, tri, x0, y0, x1, y1);
+    else if (t.persp)
+        FillScalar<true, false, true>(t, tri, x0, y0, x1, y1);
+    else if (blend)
+        FillScalar<true, true, false>(t, tri, x0, y0, x1, y1);
+    else
+        FillScalar<true, false, false>(t, tri, x0, y0, x1, y1);
+}
+
+}  // namespace
+
 void rsTriDraw(const RTarget& t, const RTri& tri)
 {
     int32_t x0 = std::max(tri.bx0, t.x0), x1 = std::min(tri.bx1, t.x1 - 1);
     int32_t y0 = std::max(tri.by0, t.y0), y1 = std::min(tri.by1, t.y1 - 1);
     if (x0 > x1 || y0 > y1)
         return;
-    bool blend = tri.shade.opacity < 1.0f;
-    if (tri.tex) {
-        if (t.persp) {
-            if (blend)
-                FillScalar<true, true, true>(t, tri, x0, y0, x1, y1);
-            else
-                FillScalar<true, false, true>(t, tri, x0, y0, x1, y1);
-        } else {
-            if (blend)
-                FillScalar<true, true, false>(t, tri, x0, y0, x1, y1);
-            else
-                FillScalar<true, false, false>(t, tri, x0, y0, x1, y1);
-        }
-    } else if (blend) {
-        FillScalar<false, true, false>(t, tri, x0, y0, x1, y1);
+    if (tri.tex || tri.shade.opacity < 1.0f) {
+        FillOther(t, tri, x0, y0, x1, y1);
     } else if (rsHaveAvx2()) {
-        rsFillOpaqueAvx2(t, tri, x0, y0, x1, y1);
-    } else {
+        if (!rsFillSmallAvx2(t, tri, x0, y0, x1, y1))
+            rsFillOpaqueAvx2(t, tri, x0, y0, x1, y1);
+    } else if (!rsFillSmallSse(t, tri, x0, y0, x1, y1)) {
         rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
     }
 }

@@ -10,6 +10,7 @@
 
 #ifdef RS_HAVE_AVX2_BUILD
 #define RS_FILL_OPAQUE rsFillOpaqueAvx2
+#define RS_FILL_SMALL rsFillSmallAvx2
 #define RS_AVX2_BUILD 1
 #include "rasterblock.h"
 #define RS_VERTS rsVertsAvx2
@@ -32,6 +33,11 @@ void rsVertsAvx2(const RVertFrame& f, const float* pos, const float* nrm, int32_
 void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
+}
+
+bool rsFillSmallAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return rsFillSmallSse(t, tri, x0, y0, x1, y1);
 }
 
 bool rsHaveAvx2()
