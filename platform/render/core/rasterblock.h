@@ -11,6 +11,7 @@
 // worked out. Every value a pixel gets is computed from the pixel's own position and the
 // triangle alone, so any cut of the target into scissor rectangles gives the same picture.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -135,13 +136,14 @@ inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes, bool p
 
 // Rows ry0..ry1 of a column, e0..e2 the edge values of its first row moved on by step per row:
 // depth is tested before the colour is worked out. PLANES: the column's planes were evaluated,
-// else each row evaluates them as it needs them, with the same operations. Whether any pixel
-// was written.
+// else each row evaluates them as it needs them, with the same operations. Whether a pixel that
+// held far, the block's bound, or farther was written: depths only come nearer, so otherwise
+// the bound stays right, and exact if it was.
 template <bool PLANES>
 inline bool RsRows(const RsFill& f, const RsColumn& col, RVi e0, RVi e1, RVi e2, const int32_t step[3],
-                   int32_t ry0, int32_t ry1)
+                   int32_t ry0, int32_t ry1, float far)
 {
-    bool wrote = false;
+    RVi atFar = {};
     for (int32_t y = ry0; y <= ry1; ++y) {
         RVi m = col.lanes & ((e0 | e1 | e2) >= 0);
         e0 += step[0];
@@ -166,13 +168,12 @@ inline bool RsRows(const RsFill& f, const RsColumn& col, RVi e0, RVi e1, RVi e2,
         RVf outZ = m ? d : z;
         std::memcpy(f.color + i, &outC, sizeof outC);
         std::memcpy(f.depth + i, &outZ, sizeof outZ);
-        wrote = true;
+        atFar |= m & (z <= far);
     }
-    return wrote;
+    return RsAny(atFar);
 }
 
-// The farthest depth of the block at bx, by (depths only come nearer, so it is worked out
-// afresh after a write).
+// The farthest depth of the block at bx, by, worked out afresh.
 inline float RsFarthest(const RsFill& f, int32_t bx, int32_t by)
 {
     int32_t rows = f.h - by < 8 ? f.h - by : 8;
@@ -305,7 +306,7 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             }
             RVi xs = bx + iota;
             const RsColumn col = RsColumnAt(px, bx, (xs >= sx0) & (xs < sx1), true);
-            if (RsRows<true>(px, col, e[0], e[1], e[2], stepB, ry0, ry1) && zb)
+            if (RsRows<true>(px, col, e[0], e[1], e[2], stepB, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
@@ -359,7 +360,7 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
             RVi e[3];
             for (int k = 0; k < 3; ++k)
                 e[k] = (E[k] + A[k] * (bx - ox) + B[k] * (ry0 - y0)) + A[k] * iota;
-            if (RsRows<false>(px, col, e[0], e[1], e[2], B, ry0, ry1) && zb)
+            if (RsRows<false>(px, col, e[0], e[1], e[2], B, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
