@@ -317,25 +317,25 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
     const int32_t ox = x0 & ~7;
     if (x1 - ox >= 16 || y1 - y0 >= 8 || (x1 | 7) >= t.w)
         return false;
-    const int32_t* X = tri.X;
-    const int32_t* Y = tri.Y;
-    uint32_t spanX = (uint32_t)std::max({X[0], X[1], X[2]}) - (uint32_t)std::min({X[0], X[1], X[2]});
-    uint32_t spanY = (uint32_t)std::max({Y[0], Y[1], Y[2]}) - (uint32_t)std::min({Y[0], Y[1], Y[2]});
-    if (spanX >= kRsSmallSpan || spanY >= kRsSmallSpan)
+    // The three edges side by side (the fourth lane is unused): A = Y[i] - Y[j], B = X[j] - X[i]
+    // for the edge from corner i to corner j.
+    typedef int32_t RV4i __attribute__((vector_size(16)));
+    const RV4i X = {tri.X[0], tri.X[1], tri.X[2], 0}, Y = {tri.Y[0], tri.Y[1], tri.Y[2], 0};
+    const RV4i Xi = __builtin_shufflevector(X, X, 1, 2, 0, 3), Xj = __builtin_shufflevector(X, X, 2, 0, 1, 3);
+    const RV4i Yi = __builtin_shufflevector(Y, Y, 1, 2, 0, 3), Yj = __builtin_shufflevector(Y, Y, 2, 0, 1, 3);
+    const RV4i A = Yi - Yj, B = Xj - Xi;
+    // Every difference of corners is an edge's A or B: the triangle must span less than the limit.
+    const int32_t lim = (int32_t)kRsSmallSpan;
+    RV4i wide = (A >= lim) | (A <= -lim) | (B >= lim) | (B <= -lim);
+    if (wide[0] | wide[1] | wide[2])
         return false;
     // Per edge, A x + B y - C at (ox + i, y0 + r) is E + A i + B r. The corners lie within the
     // span of (ox, y0) and a couple of blocks, so every value fits 32 bits; E is worked out from
     // the corners relative to (ox, y0): with K = A X + B Y + bias relative to it, E = -ceil(K / 256).
-    int32_t A[3], B[3], E[3];
-    for (int k = 0; k < 3; ++k) {
-        int i = k == 2 ? 0 : k + 1, j = k == 0 ? 2 : k - 1;
-        int32_t a = Y[i] - Y[j], b = X[j] - X[i];
-        bool topLeft = a > 0 || (a == 0 && b > 0);
-        int32_t K = a * (X[i] - ox * 256) + b * (Y[i] - y0 * 256) + (topLeft ? 0 : 1);
-        A[k] = a;
-        B[k] = b;
-        E[k] = (-K) >> 8;
-    }
+    const RV4i topLeft = (A > 0) | ((A == 0) & (B > 0));
+    const RV4i K = A * (Xi - ox * 256) + B * (Yi - y0 * 256) + 1 + topLeft;
+    const RV4i E = (-K) >> 8;
+    const int32_t step[3] = {B[0], B[1], B[2]};
     const RsFill px = RsFillOf(t, tri);
     // The nearest depth any pixel of the box can get: the pixels' own sums, each term taken at
     // whichever end of the box makes it largest (rounding keeps the order of values, so this
@@ -357,10 +357,9 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
                 if (top <= *zb)
                     continue;
             }
-            RVi e[3];
-            for (int k = 0; k < 3; ++k)
-                e[k] = (E[k] + A[k] * (bx - ox) + B[k] * (ry0 - y0)) + A[k] * iota;
-            if (RsRows<false>(px, col, e[0], e[1], e[2], B, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
+            const RV4i at = E + A * (bx - ox) + B * (ry0 - y0);
+            RVi e0 = at[0] + A[0] * iota, e1 = at[1] + A[1] * iota, e2 = at[2] + A[2] * iota;
+            if (RsRows<false>(px, col, e0, e1, e2, step, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
