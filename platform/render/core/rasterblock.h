@@ -163,10 +163,15 @@ inline bool RsRows(const RsFill& f, const RsColumn& col, RVi e0, RVi e1, RVi e2,
         RVf b = PLANES ? col.b : f.pb.base + f.pb.dx * col.fx;
         RVi c = RsChannelScaled(r + f.pr.dy * fy) << 16 | RsChannelScaled(g + f.pg.dy * fy) << 8 |
                 RsChannelScaled(b + f.pb.dy * fy);
+#ifdef RS_AVX2_BUILD
+        // Only the lanes drawn are stored: the old colours need not be read.
+        __builtin_ia32_maskstored256((__attribute__((vector_size(32))) int*)(f.color + i), m, c);
+#else
         RVi old = RsLoadI(f.color + i);
         RVi outC = m ? c : old;
-        RVf outZ = m ? d : z;
         std::memcpy(f.color + i, &outC, sizeof outC);
+#endif
+        RVf outZ = m ? d : z;
         std::memcpy(f.depth + i, &outZ, sizeof outZ);
         atFar |= m & (z <= far);
     }
