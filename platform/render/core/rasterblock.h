@@ -134,15 +134,16 @@ inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes, bool p
     return col;
 }
 
-// Rows ry0..ry1 of a column, e0..e2 the edge values of its first row moved on by step per row:
+// Rows ry0..ry1 of a column, e the edge values of its first row moved on by step per row:
 // depth is tested before the colour is worked out. PLANES: the column's planes were evaluated,
 // else each row evaluates them as it needs them, with the same operations. Whether a pixel that
 // held far, the block's bound, or farther was written: depths only come nearer, so otherwise
 // the bound stays right, and exact if it was.
 template <bool PLANES>
-inline bool RsRows(const RsFill& f, const RsColumn& col, RVi e0, RVi e1, RVi e2, const int32_t step[3],
-                   int32_t ry0, int32_t ry1, float far)
+inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], const int32_t step[3], int32_t ry0,
+                   int32_t ry1, float far)
 {
+    RVi e0 = e[0], e1 = e[1], e2 = e[2];
     RVi atFar = {};
     for (int32_t y = ry0; y <= ry1; ++y) {
         RVi m = col.lanes & ((e0 | e1 | e2) >= 0);
@@ -311,7 +312,7 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             }
             RVi xs = bx + iota;
             const RsColumn col = RsColumnAt(px, bx, (xs >= sx0) & (xs < sx1), true);
-            if (RsRows<true>(px, col, e[0], e[1], e[2], stepB, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
+            if (RsRows<true>(px, col, e, stepB, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
@@ -363,8 +364,8 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
                     continue;
             }
             const RV4i at = E + A * (bx - ox) + B * (ry0 - y0);
-            RVi e0 = at[0] + A[0] * iota, e1 = at[1] + A[1] * iota, e2 = at[2] + A[2] * iota;
-            if (RsRows<false>(px, col, e0, e1, e2, step, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
+            const RVi e[3] = {at[0] + A[0] * iota, at[1] + A[1] * iota, at[2] + A[2] * iota};
+            if (RsRows<false>(px, col, e, step, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
