@@ -10,7 +10,12 @@
 // nearer than is skipped too. Per row of eight pixels, depth is tested before the colour is
 // worked out. Every value a pixel gets is computed from the pixel's own position and the
 // triangle alone, so any cut of the target into scissor rectangles gives the same picture.
-#include <algorithm>
+//
+// Most triangles of a detailed scene cover a few pixels. The small kernel takes those whose
+// region lies within two columns of blocks and eight rows: it classifies nothing, testing the
+// three edges at every pixel in 32 bits, bounds the triangle's depth once for its few blocks,
+// and evaluates the planes only in rows that draw, with the block kernel's operations, so both
+// give the same pixels.
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -140,8 +145,8 @@ inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes, bool p
 // held far, the block's bound, or farther was written: depths only come nearer, so otherwise
 // the bound stays right, and exact if it was.
 template <bool PLANES>
-inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], const int32_t step[3], int32_t ry0,
-                   int32_t ry1, float far)
+inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], const int32_t step[3],
+                   int32_t ry0, int32_t ry1, float far)
 {
     RVi e0 = e[0], e1 = e[1], e2 = e[2];
     RVi atFar = {};
@@ -329,12 +334,15 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
     const RV4i X = {tri.X[0], tri.X[1], tri.X[2], 0}, Y = {tri.Y[0], tri.Y[1], tri.Y[2], 0};
     const RV4i Xi = __builtin_shufflevector(X, X, 1, 2, 0, 3), Xj = __builtin_shufflevector(X, X, 2, 0, 1, 3);
     const RV4i Yi = __builtin_shufflevector(Y, Y, 1, 2, 0, 3), Yj = __builtin_shufflevector(Y, Y, 2, 0, 1, 3);
-    const RV4i A = Yi - Yj, B = Xj - Xi;
-    // Every difference of corners is an edge's A or B: the triangle must span less than the limit.
-    const int32_t lim = (int32_t)kRsSmallSpan;
-    RV4i wide = (A >= lim) | (A <= -lim) | (B >= lim) | (B <= -lim);
+    // Every edge must span less than the limit, which keeps every value below in 32 bits (the
+    // spans worked out in unsigned arithmetic, exact whatever the corners).
+    typedef uint32_t RV4u __attribute__((vector_size(16)));
+    const RV4u spanX = Xj > Xi ? (RV4u)Xj - (RV4u)Xi : (RV4u)Xi - (RV4u)Xj;
+    const RV4u spanY = Yj > Yi ? (RV4u)Yj - (RV4u)Yi : (RV4u)Yi - (RV4u)Yj;
+    const RV4i wide = (spanX >= kRsSmallSpan) | (spanY >= kRsSmallSpan);
     if (wide[0] | wide[1] | wide[2])
         return false;
+    const RV4i A = Yi - Yj, B = Xj - Xi;
     // Per edge, A x + B y - C at (ox + i, y0 + r) is E + A i + B r. The corners lie within the
     // span of (ox, y0) and a couple of blocks, so every value fits 32 bits; E is worked out from
     // the corners relative to (ox, y0): with K = A X + B Y + bias relative to it, E = -ceil(K / 256).
