@@ -390,7 +390,7 @@ TEST_F(KernelTest, AHiddenTriangleWouldChangeNothing)
     }
 }
 
-// Triangles a few pixels across, as detailed meshes give: the small kernel gives the block
+// Triangles up to a few blocks across, as detailed meshes give: the small kernel gives the block
 // kernel's pixels and depths bit for bit, over blocks' edges, at the scissor's edges and at the
 // buffer's right and bottom edges (which do not fall on whole blocks), for slivers, and with
 // blocks skipped by their farthest depths or not.
@@ -408,7 +408,7 @@ TEST_F(KernelTest, SmallKernelGivesTheBlockKernelsPixels)
         // Half of them crowd the right and bottom edges; some are slivers along an edge.
         float x = tris.size() % 2 ? px(rng) : kW - 12.0f * unit(rng);
         float y = tris.size() % 4 < 2 ? py(rng) : kH - 10.0f * unit(rng);
-        float s = size(rng);
+        float s = rng() % 4 ? size(rng) : 3.0f * size(rng);   // a few over several blocks
         for (int i = 0; i < 3; ++i) {
             v[i] = RSVert{};
             v[i].x = x + s * (unit(rng) - 0.5f);

@@ -12,7 +12,7 @@
 // triangle alone, so any cut of the target into scissor rectangles gives the same picture.
 //
 // Most triangles of a detailed scene cover a few pixels. The small kernel takes those whose
-// region lies within two columns of blocks and eight rows: it classifies nothing, testing the
+// region lies within four columns of blocks and sixteen rows: it classifies nothing, testing the
 // three edges at every pixel in 32 bits, bounds the triangle's depth once for its few blocks,
 // and evaluates the planes only in rows that draw, with the block kernel's operations, so both
 // give the same pixels.
@@ -326,7 +326,7 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
 bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     const int32_t ox = x0 & ~7;
-    if (x1 - ox >= 16 || y1 - y0 >= 8 || (x1 | 7) >= t.w)
+    if (x1 - ox >= 32 || y1 - y0 >= 16 || (x1 | 7) >= t.w)
         return false;
     // The three edges side by side (the fourth lane is unused): A = Y[i] - Y[j], B = X[j] - X[i]
     // for the edge from corner i to corner j.

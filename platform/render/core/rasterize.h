@@ -98,7 +98,7 @@ void rsPoint(const RTarget& t, const RSVert& a, const RShade& s);
 // Opaque and untextured; x0..y1 (inclusive) within both the triangle's bounds and the scissor.
 void rsFillOpaqueSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// The same for a small triangle whose region lies within two columns of blocks, eight rows and
+// The same for a small triangle whose region lies within four columns of blocks, sixteen rows and
 // the buffer's whole blocks, giving the pixels the block kernel gives; false, drawing nothing,
 // for any other.
 bool rsFillSmallSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
