@@ -41,8 +41,10 @@ namespace {
 constexpr float kGuard = 2.0f;
 constexpr int kPlanes = 5;
 constexpr int kMaxClip = 32;
-// Screen tiles (a multiple of the kernel's 8-pixel blocks) and the sizes of the runs of work.
-constexpr int32_t kTile = 64;
+// Screen tiles, a power of 2 and a multiple of the kernel's 8-pixel blocks: the larger, the
+// fewer triangles drawn into several, while each thread still gets a few tiles.
+constexpr int32_t kTileShiftLeast = 6, kTileShiftMost = 7;
+constexpr int32_t kTilesPerThread = 6;
 // A small draw shared among threads has shorter polygon runs, down to the least, so that no
 // single run holds up the rest.
 constexpr int32_t kVertexRun = 4096;
@@ -141,6 +143,7 @@ struct Tiles {
     int32_t x0, y0;      // first tile's corner, buffer pixels
     int32_t nx, ny;
     int32_t size;        // side, pixels
+    int32_t shift;       // size is 1 << shift when there are several tiles
 };
 
 // Scratch kept between draws.
@@ -375,10 +378,9 @@ void Bin(RunOut& o, int list, uint32_t item, int32_t x0, int32_t y0, int32_t x1,
         o.pairs[list].push_back(item);
         return;
     }
-    // Pixels within the scissor are never left of or above the first tile; tiles are kTile
-    // pixels when there are several.
-    int32_t tx0 = (int32_t)((uint32_t)(x0 - T.x0) / kTile), tx1 = (int32_t)((uint32_t)(x1 - T.x0) / kTile);
-    int32_t ty0 = (int32_t)((uint32_t)(y0 - T.y0) / kTile), ty1 = (int32_t)((uint32_t)(y1 - T.y0) / kTile);
+    // Pixels within the scissor are never left of or above the first tile.
+    int32_t tx0 = (x0 - T.x0) >> T.shift, tx1 = (x1 - T.x0) >> T.shift;
+    int32_t ty0 = (y0 - T.y0) >> T.shift, ty1 = (y1 - T.y0) >> T.shift;
     if (tx0 == tx1 && ty0 == ty1) {
         o.pairs[list].push_back((uint64_t)(uint32_t)(ty0 * T.nx + tx0) << 32 | item);
         return;
@@ -942,11 +944,21 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         gStamp = 1;
     }
     // Tiles share the filling out among threads; one thread fills the whole area at once.
-    gTiles.size = threads > 1 ? kTile : std::max(cam->w, cam->h);
-    gTiles.x0 = cam->invX0 / gTiles.size * gTiles.size;
-    gTiles.y0 = cam->invY0 / gTiles.size * gTiles.size;
-    gTiles.nx = (cam->invX1 - gTiles.x0 + gTiles.size - 1) / gTiles.size;
-    gTiles.ny = (cam->invY1 - gTiles.y0 + gTiles.size - 1) / gTiles.size;
+    auto tiles = [&](int32_t size) {
+        gTiles.size = size;
+        gTiles.x0 = cam->invX0 / size * size;
+        gTiles.y0 = cam->invY0 / size * size;
+        gTiles.nx = (cam->invX1 - gTiles.x0 + size - 1) / size;
+        gTiles.ny = (cam->invY1 - gTiles.y0 + size - 1) / size;
+    };
+    if (threads == 1) {
+        tiles(std::max(cam->w, cam->h));
+    } else {
+        gTiles.shift = kTileShiftMost;
+        tiles(1 << gTiles.shift);
+        while (gTiles.shift > kTileShiftLeast && gTiles.nx * gTiles.ny < threads * kTilesPerThread)
+            tiles(1 << --gTiles.shift);
+    }
     gFailed.store(false);
     gImmediate = threads == 1;
 
