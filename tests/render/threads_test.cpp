@@ -73,9 +73,9 @@ RScene* MixedScene()
 }
 
 // A camera whose size is no multiple of the tile or of the kernel's blocks.
-RCam* MixedCamera()
+RCam* MixedCamera(int32_t w = 301, int32_t h = 203)
 {
-    RCam* cam = RenderCameraCreate(301, 203);
+    RCam* cam = RenderCameraCreate(w, h);
     RVec pos{0.2f, 0.4f, 2.2f}, target{0, -0.2f, 0}, up{0, 1, 0};
     RenderCameraPositionSet(cam, &pos);
     RenderCameraLookAt(cam, &target);
@@ -126,6 +126,11 @@ TEST_F(RenderThreads, ThreadedDrawEqualsOneThreadBitForBit)
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500);
     for (int32_t threads : {2, 3, 8})
         EXPECT_EQ(one, Draw(scene, cam, threads)) << threads << " threads";
+    // A picture large enough for a few threads to take larger tiles.
+    RCam* large = MixedCamera(603, 407);
+    std::vector<uint32_t> largeOne = Draw(scene, large, 1);
+    for (int32_t threads : {2, 8})
+        EXPECT_EQ(largeOne, Draw(scene, large, threads)) << threads << " threads, large";
 
     // And through an invalid area that cuts tiles and blocks, over an empty picture.
     RScene* empty = RenderSceneCreate();
