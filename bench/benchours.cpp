@@ -139,5 +139,5 @@ double BenchOursRun(int32_t loops)
 void BenchOursPicture(bool flat, int32_t frame, std::vector<uint32_t>& rgb)
 {
     Frame(flat ? gOurs.flat : gOurs.lit, frame);
-    rgb = gOurs.cam->color;
+    rgb.assign(gOurs.cam->color.begin(), gOurs.cam->color.end());
 }

@@ -100,7 +100,7 @@ void DrawAll(RScene* scene, RCam* cam)
 
 std::vector<uint32_t> Pixels(RCam* cam)
 {
-    return cam->color;
+    return {cam->color.begin(), cam->color.end()};
 }
 
 uint32_t PixelAt(RCam* cam, int32_t x, int32_t y)
@@ -148,7 +148,7 @@ std::string GoldenPath(const char* name)
     std::string path = GoldenPath(name);
     const char* update = std::getenv("DOMVRA_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
-        if (!Bmp24Write(path, cam->color, cam->w, cam->h))
+        if (!Bmp24Write(path, Pixels(cam), cam->w, cam->h))
             return ::testing::AssertionFailure() << "cannot write " << path;
         std::printf("wrote %s\n", path.c_str());
         return ::testing::AssertionSuccess();

@@ -1,13 +1,18 @@
 // Drawing with worker threads and screen tiles gives the picture one thread gives, bit for bit;
-// the block kernel covers exactly the pixels the fill rule says, whichever instruction set.
+// the worker pool runs every job of a run once; the block kernel covers exactly the pixels the
+// fill rule says, whichever instruction set.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include "rasterize.h"
 #include "vertices.h"
 #include "render_fixture.h"
+#include "workers.h"
 
 namespace {
 
@@ -29,8 +34,8 @@ RScene* MixedScene()
             RenderMaterialGeometrySet(m, RGEOM_POINTS);
         if (part == 9)
             RenderMaterialOpacitySet(m, 0.5f);
-        // A bumpy sheet of 20 x 20 quads.
-        const int n = 20;
+        // A bumpy sheet of 20 x 20 quads; the first of 40 x 40, more than one run of work.
+        const int n = part == 0 ? 40 : 20;
         RClump* c = RenderClumpCreate((n + 1) * (n + 1), n * n);
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i)
@@ -68,9 +73,9 @@ RScene* MixedScene()
 }
 
 // A camera whose size is no multiple of the tile or of the kernel's blocks.
-RCam* MixedCamera()
+RCam* MixedCamera(int32_t w = 301, int32_t h = 203)
 {
-    RCam* cam = RenderCameraCreate(301, 203);
+    RCam* cam = RenderCameraCreate(w, h);
     RVec pos{0.2f, 0.4f, 2.2f}, target{0, -0.2f, 0}, up{0, 1, 0};
     RenderCameraPositionSet(cam, &pos);
     RenderCameraLookAt(cam, &target);
@@ -121,6 +126,11 @@ TEST_F(RenderThreads, ThreadedDrawEqualsOneThreadBitForBit)
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 500);
     for (int32_t threads : {2, 3, 8})
         EXPECT_EQ(one, Draw(scene, cam, threads)) << threads << " threads";
+    // A picture large enough for a few threads to take larger tiles.
+    RCam* large = MixedCamera(603, 407);
+    std::vector<uint32_t> largeOne = Draw(scene, large, 1);
+    for (int32_t threads : {2, 8})
+        EXPECT_EQ(largeOne, Draw(scene, large, threads)) << threads << " threads, large";
 
     // And through an invalid area that cuts tiles and blocks, over an empty picture.
     RScene* empty = RenderSceneCreate();
@@ -162,6 +172,47 @@ TEST_F(RenderThreads, TurnedAwayPolygonsComeAfterTheirClumpsOthers)
     EXPECT_EQ(0xff0000u, PixelAt(cam, (int32_t)x, (int32_t)y) & 0xff00ffu);
     EXPECT_EQ(one, Draw(scene, cam, 4));
     EXPECT_EQ(0xff0000u, PixelAt(cam, (int32_t)x, (int32_t)y) & 0xff00ffu);
+}
+
+// Runs of every size, back to back and after pauses long enough for the workers and the
+// caller to fall asleep, with the workers stopped and started again on the way: every job of
+// a run runs once, within its run, on a thread the pool has.
+TEST(Workers, EveryJobRunsOnceInItsRun)
+{
+    struct Run {
+        std::vector<std::atomic<int32_t>> hits;
+        std::atomic<int32_t> badWorker{0};
+        int32_t threads = 1;
+        bool slow = false;
+    };
+    auto job = [](void* ctx, int32_t index, int32_t worker) {
+        Run& r = *static_cast<Run*>(ctx);
+        if (worker < 0 || worker >= r.threads)
+            r.badWorker.fetch_add(1);
+        if (r.slow)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        r.hits[(size_t)index].fetch_add(1);
+    };
+    for (int32_t threads : {8, 3, 1}) {
+        rcThreadCountSet(threads);
+        for (int32_t n = 0; n < 200; ++n) {
+            if (n == 100)
+                rcWorkersStop();
+            if (n % 40 == 39)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Run r;
+            int32_t count = n % 23;
+            r.hits = std::vector<std::atomic<int32_t>>((size_t)count);
+            r.threads = rcThreadCount();
+            r.slow = n % 17 == 5;
+            rcParallel(count, job, &r);
+            for (int32_t i = 0; i < count; ++i)
+                ASSERT_EQ(1, r.hits[(size_t)i].load()) << threads << " threads, run " << n << ", job " << i;
+            ASSERT_EQ(0, r.badWorker.load()) << threads << " threads, run " << n;
+        }
+    }
+    rcThreadCountSet(0);
+    rcWorkersStop();
 }
 
 // Random triangles, many of them thin or larger than a tile, some reaching past the target.

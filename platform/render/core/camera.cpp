@@ -135,8 +135,8 @@ bool rcCameraResize(RCam* cam, int32_t w, int32_t h)
         return false;
     if (w == cam->w && h == cam->h && !cam->color.empty())
         return true;
-    std::vector<uint32_t> color;
-    std::vector<float> depth, zmin;
+    RLineVector<uint32_t> color;
+    RLineVector<float> depth, zmin;
     try {
         color.assign((size_t)w * h, 0);
         depth.assign((size_t)w * h, -FLT_MAX);

@@ -8,7 +8,8 @@
 // inverse transpose), so lighting there equals lighting in the world.
 //
 // A draw runs in three passes, each shared out among the worker threads:
-//   1. vertices: every clump's vertices to camera space, projected once, normals turned;
+//   1. vertices: every clump's vertices to camera space, projected once, normals turned
+//      (those of a clump drawn in one run of polygons are turned by that run, in pass 2);
 //   2. polygons, in runs of consecutive polygons: lit, clipped when they cross a plane, set up
 //      as triangles and sorted into the screen tiles they touch, in drawing order;
 //   3. tiles: each tile fills its primitives, run by run in drawing order, opaque ones first.
@@ -40,10 +41,16 @@ namespace {
 constexpr float kGuard = 2.0f;
 constexpr int kPlanes = 5;
 constexpr int kMaxClip = 32;
-// Screen tiles (a multiple of the kernel's 8-pixel blocks) and the sizes of the runs of work.
-constexpr int32_t kTile = 64;
+// Screen tiles, a power of 2 and a multiple of the kernel's 8-pixel blocks: the larger, the
+// fewer triangles drawn into several, while each thread still gets a few tiles.
+constexpr int32_t kTileShiftLeast = 6, kTileShiftMost = 7;
+constexpr int32_t kTilesPerThread = 6;
+// A small draw shared among threads has shorter polygon runs, down to the least, so that no
+// single run holds up the rest.
 constexpr int32_t kVertexRun = 4096;
 constexpr int32_t kPolygonRun = 1024;
+constexpr int32_t kPolygonRunLeast = 256;
+constexpr int32_t kRunsPerThread = 8;
 // Lit vertices each thread remembers (a power of 2): neighbouring polygons share vertices.
 constexpr uint32_t kLitSlots = 2048;
 
@@ -87,6 +94,7 @@ struct ClumpDraw {
     size_t first;    // its first vertex in gVerts
     float faceSign;  // face normals from camera-space corners times this; 0: through nm
     int32_t runs0, runs1;   // its polygon runs in gPolygonRuns, end exclusive
+    bool ownVerts;          // its one polygon run turns its vertices, not the vertex pass
 };
 
 struct Run {
@@ -113,7 +121,8 @@ struct RunOut {
     std::vector<uint32_t> texOf;          // the triangle of each texs entry
     std::vector<LinePrim> lines;
     std::vector<uint64_t> pairs[kLists];  // tile << 32 | item, in drawing order
-    std::vector<uint32_t> start[kLists];  // per tile, into items; one more than there are tiles
+    int32_t lo[kLists], hi[kLists];       // the tiles from lo to hi - 1 hold all the items
+    std::vector<uint32_t> start[kLists];  // per tile from lo, into items; one more than those tiles
     std::vector<uint32_t> items[kLists];
     std::vector<uint32_t> at;             // sorting scratch
     std::vector<const RPoly*> away;       // the run's opaque polygons turned away
@@ -134,6 +143,7 @@ struct Tiles {
     int32_t x0, y0;      // first tile's corner, buffer pixels
     int32_t nx, ny;
     int32_t size;        // side, pixels
+    int32_t shift;       // size is 1 << shift when there are several tiles
 };
 
 // Scratch kept between draws.
@@ -143,6 +153,7 @@ std::vector<ClumpDraw> gClumps;
 std::vector<VData> gVerts;
 std::vector<Run> gVertexRuns;
 std::vector<Run> gPolygonRuns;
+std::vector<int32_t> gPolygonOrder;   // the order threads take the runs in
 std::vector<RunOut> gOut;
 std::vector<std::vector<LitSlot>> gLit;   // one cache per thread
 uint32_t gStamp = 0;
@@ -367,10 +378,9 @@ void Bin(RunOut& o, int list, uint32_t item, int32_t x0, int32_t y0, int32_t x1,
         o.pairs[list].push_back(item);
         return;
     }
-    // Pixels within the scissor are never left of or above the first tile; tiles are kTile
-    // pixels when there are several.
-    int32_t tx0 = (int32_t)((uint32_t)(x0 - T.x0) / kTile), tx1 = (int32_t)((uint32_t)(x1 - T.x0) / kTile);
-    int32_t ty0 = (int32_t)((uint32_t)(y0 - T.y0) / kTile), ty1 = (int32_t)((uint32_t)(y1 - T.y0) / kTile);
+    // Pixels within the scissor are never left of or above the first tile.
+    int32_t tx0 = (x0 - T.x0) >> T.shift, tx1 = (x1 - T.x0) >> T.shift;
+    int32_t ty0 = (y0 - T.y0) >> T.shift, ty1 = (y1 - T.y0) >> T.shift;
     if (tx0 == tx1 && ty0 == ty1) {
         o.pairs[list].push_back((uint64_t)(uint32_t)(ty0 * T.nx + tx0) << 32 | item);
         return;
@@ -435,28 +445,40 @@ void EmitLine(RunOut& o, const RSVert* v, bool point, const RShade& shade)
     Bin(o, shade.opacity >= 1.0f ? kListOpaque : kListBlend, item, x0, y0, x1, y1);
 }
 
-// Counting sort of a run's pairs by tile, keeping the drawing order within each tile.
-void SortBins(RunOut& o, int32_t tiles)
+// Counting sort of a run's pairs by tile, keeping the drawing order within each tile. Only the
+// tiles between the first and the last one touched count: a run covers a few of many.
+void SortBins(RunOut& o, int32_t)
 {
     for (int list = 0; list < kLists; ++list) {
+        const std::vector<uint64_t>& pairs = o.pairs[list];
+        uint32_t lo = UINT32_MAX, hi = 0;
+        for (uint64_t p : pairs) {
+            lo = std::min(lo, (uint32_t)(p >> 32));
+            hi = std::max(hi, (uint32_t)(p >> 32));
+        }
+        if (pairs.empty())
+            lo = hi = 0;
+        else
+            ++hi;
+        o.lo[list] = (int32_t)lo;
+        o.hi[list] = (int32_t)hi;
         std::vector<uint32_t>& start = o.start[list];
-        start.assign((size_t)tiles + 1, 0);
-        for (uint64_t p : o.pairs[list])
-            ++start[(p >> 32) + 1];
-        for (int32_t i = 0; i < tiles; ++i)
+        start.assign((size_t)(hi - lo) + 1, 0);
+        for (uint64_t p : pairs)
+            ++start[(p >> 32) - lo + 1];
+        for (uint32_t i = 0; i < hi - lo; ++i)
             start[i + 1] += start[i];
-        o.items[list].resize(o.pairs[list].size());
+        o.items[list].resize(pairs.size());
         o.at.assign(start.begin(), start.end() - 1);
-        for (uint64_t p : o.pairs[list])
-            o.items[list][o.at[p >> 32]++] = (uint32_t)p;
+        for (uint64_t p : pairs)
+            o.items[list][o.at[(p >> 32) - lo]++] = (uint32_t)p;
     }
 }
 
 // ---- Pass 1: vertices ---------------------------------------------------------------------
 
-void VertexJob(void*, int32_t index, int32_t)
+void Transform(const Run& r)
 {
-    const Run& r = gVertexRuns[index];
     const ClumpDraw& cd = gClumps[r.clump];
     const RClump* c = cd.clump;
     const Frame& f = gFrame;
@@ -477,6 +499,11 @@ void VertexJob(void*, int32_t index, int32_t)
         rsVertsAvx2(vf, pos, nrm, r.count, out);
     else
         rsVertsSse(vf, pos, nrm, r.count, out);
+}
+
+void VertexJob(void*, int32_t index, int32_t)
+{
+    Transform(gVertexRuns[index]);
 }
 
 // ---- Pass 2: polygons ---------------------------------------------------------------------
@@ -750,21 +777,38 @@ void PolygonJob(void*, int32_t index, int32_t worker)
     }
 }
 
+// Threads take the runs largest first, so that none starts a long one when the others are
+// nearly done. A clump drawn in one run has its vertices turned by that run, which spares a
+// pass.
+void VertexPolygonJob(void* ctx, int32_t index, int32_t worker)
+{
+    int32_t run = gPolygonOrder[index];
+    const Run& r = gPolygonRuns[run];
+    if (gClumps[r.clump].ownVerts)
+        Transform(Run{r.clump, 0, gClumps[r.clump].clump->vertexCount()});
+    PolygonJob(ctx, run, worker);
+}
+
 // ---- Pass 3: tiles ------------------------------------------------------------------------
 
-void TileJob(void*, int32_t index, int32_t)
+// Tiles are taken down the columns: tiles side by side share cache lines at their edges (rows
+// of pixels, the blocks' depths), which threads filling both at once would pass to and fro.
+void TileJob(void*, int32_t job, int32_t)
 {
     const Tiles& T = gTiles;
     RTarget t = gFrame.target;
-    int32_t tx = index % T.nx, ty = index / T.nx;
+    int32_t tx = job / T.ny, ty = job % T.ny, index = ty * T.nx + tx;
     t.x0 = std::max(t.x0, T.x0 + tx * T.size);
     t.y0 = std::max(t.y0, T.y0 + ty * T.size);
     t.x1 = std::min(t.x1, T.x0 + (tx + 1) * T.size);
     t.y1 = std::min(t.y1, T.y0 + (ty + 1) * T.size);
     auto draw = [&](int32_t r, int list) {
         const RunOut& o = gOut[r];
+        if (index < o.lo[list] || index >= o.hi[list])
+            return;
         const uint32_t* items = o.items[list].data();
-        for (uint32_t k = o.start[list][index], end = o.start[list][index + 1]; k < end; ++k) {
+        const uint32_t* start = o.start[list].data() + (index - o.lo[list]);
+        for (uint32_t k = start[0], end = start[1]; k < end; ++k) {
             uint32_t item = items[k];
             if (item & kItemLine) {
                 const LinePrim& lp = o.lines[item & ~kItemLine];
@@ -836,7 +880,7 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
     gClumps.clear();
     gVertexRuns.clear();
     gPolygonRuns.clear();
-    size_t verts = 0;
+    size_t verts = 0, polys = 0;
     rcForEachClump(scene, gStack, [&](RClump* c, const RMtx& world) {
         if (c->visibility != RCLUMP_VISIBLE || c->polys.empty())
             return;
@@ -855,23 +899,40 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
         cd.faceSign = !invertible || !(det != 0.0f) ? 0.0f : det > 0.0f ? 1.0f : -1.0f;
         cd.first = verts;
-        int32_t index = (int32_t)gClumps.size();
-        int32_t nv = c->vertexCount(), np = (int32_t)c->polys.size();
-        verts += (size_t)nv;
-        for (int32_t i = 0; i < nv; i += kVertexRun)
-            gVertexRuns.push_back(Run{index, i, std::min(kVertexRun, nv - i)});
-        cd.runs0 = (int32_t)gPolygonRuns.size();
-        for (int32_t i = 0; i < np; i += kPolygonRun)
-            gPolygonRuns.push_back(Run{index, i, std::min(kPolygonRun, np - i)});
-        cd.runs1 = (int32_t)gPolygonRuns.size();
+        verts += (size_t)c->vertexCount();
+        polys += c->polys.size();
         gClumps.push_back(cd);
     });
     if (gClumps.empty())
         return;
     gVerts.resize(verts);
+    int32_t threads = rcThreadCount();
+    int32_t runSize = threads == 1 ? kPolygonRun
+                                   : (int32_t)std::clamp<size_t>(polys / ((size_t)threads * kRunsPerThread),
+                                                                 kPolygonRunLeast, kPolygonRun);
+    for (int32_t index = 0; index < (int32_t)gClumps.size(); ++index) {
+        ClumpDraw& cd = gClumps[index];
+        int32_t nv = cd.clump->vertexCount(), np = (int32_t)cd.clump->polys.size();
+        cd.ownVerts = np <= runSize;
+        for (int32_t i = 0; i < nv && !cd.ownVerts; i += kVertexRun)
+            gVertexRuns.push_back(Run{index, i, std::min(kVertexRun, nv - i)});
+        cd.runs0 = (int32_t)gPolygonRuns.size();
+        for (int32_t i = 0; i < np; i += runSize)
+            gPolygonRuns.push_back(Run{index, i, std::min(runSize, np - i)});
+        cd.runs1 = (int32_t)gPolygonRuns.size();
+    }
     if (gOut.size() < gPolygonRuns.size())
         gOut.resize(gPolygonRuns.size());
-    int32_t threads = rcThreadCount();
+    // One thread takes the runs in order (filling at once, it draws as it goes); several take
+    // them largest first.
+    gPolygonOrder.resize(gPolygonRuns.size());
+    for (size_t i = 0; i < gPolygonOrder.size(); ++i)
+        gPolygonOrder[i] = (int32_t)i;
+    if (threads > 1)
+        std::sort(gPolygonOrder.begin(), gPolygonOrder.end(), [](int32_t a, int32_t b) {
+            int32_t na = gPolygonRuns[a].count, nb = gPolygonRuns[b].count;
+            return na != nb ? na > nb : a < b;
+        });
     if ((int32_t)gLit.size() < threads)
         gLit.resize((size_t)threads);
     for (std::vector<LitSlot>& cache : gLit)
@@ -883,15 +944,25 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         gStamp = 1;
     }
     // Tiles share the filling out among threads; one thread fills the whole area at once.
-    gTiles.size = threads > 1 ? kTile : std::max(cam->w, cam->h);
-    gTiles.x0 = cam->invX0 / gTiles.size * gTiles.size;
-    gTiles.y0 = cam->invY0 / gTiles.size * gTiles.size;
-    gTiles.nx = (cam->invX1 - gTiles.x0 + gTiles.size - 1) / gTiles.size;
-    gTiles.ny = (cam->invY1 - gTiles.y0 + gTiles.size - 1) / gTiles.size;
+    auto tiles = [&](int32_t size) {
+        gTiles.size = size;
+        gTiles.x0 = cam->invX0 / size * size;
+        gTiles.y0 = cam->invY0 / size * size;
+        gTiles.nx = (cam->invX1 - gTiles.x0 + size - 1) / size;
+        gTiles.ny = (cam->invY1 - gTiles.y0 + size - 1) / size;
+    };
+    if (threads == 1) {
+        tiles(std::max(cam->w, cam->h));
+    } else {
+        gTiles.shift = kTileShiftMost;
+        tiles(1 << gTiles.shift);
+        while (gTiles.shift > kTileShiftLeast && gTiles.nx * gTiles.ny < threads * kTilesPerThread)
+            tiles(1 << --gTiles.shift);
+    }
     gFailed.store(false);
     gImmediate = threads == 1;
 
     Pass((int32_t)gVertexRuns.size(), VertexJob);
-    Pass((int32_t)gPolygonRuns.size(), PolygonJob);
+    Pass((int32_t)gPolygonRuns.size(), VertexPolygonJob);
     Pass(gTiles.nx * gTiles.ny, TileJob);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <utility>
 #include <vector>
 #include "render.h"
@@ -121,11 +122,28 @@ struct RScene {
     std::vector<RLight*> lights;
 };
 
+// Storage starting on a cache line: the fill kernels move blocks of 8 pixels, which then never
+// straddle two lines, and threads filling neighbouring tiles share fewer lines.
+template <class T>
+struct RLineAlloc {
+    using value_type = T;
+    RLineAlloc() = default;
+    template <class U>
+    RLineAlloc(const RLineAlloc<U>&)
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t{64}); }
+    friend bool operator==(const RLineAlloc&, const RLineAlloc&) { return true; }
+};
+template <class T>
+using RLineVector = std::vector<T, RLineAlloc<T>>;
+
 struct RCam {
     int32_t vx = 0, vy = 0, w = 0, h = 0;   // viewport; the buffers are w x h
-    std::vector<uint32_t> color;            // 0x00RRGGBB, rows top-down
-    std::vector<float> depth;               // larger is nearer
-    std::vector<float> zmin;                // per 8 x 8 pixel block: nothing in it is farther
+    RLineVector<uint32_t> color;            // 0x00RRGGBB, rows top-down
+    RLineVector<float> depth;               // larger is nearer
+    RLineVector<float> zmin;                // per 8 x 8 pixel block: nothing in it is farther
     int32_t projection = RPROJ_PERSPECTIVE;
     float ww = 1, wh = 1;                   // view window half extents
     V3 pos{0, 0, 0};
