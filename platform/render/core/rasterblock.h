@@ -17,7 +17,6 @@
 // and evaluates the planes only in rows that draw, with the block kernel's operations, so both
 // give the same pixels.
 #include <cfloat>
-#include <cmath>
 #include <cstring>
 
 // The helpers below return 32-byte vectors; they are inlined and never cross a module
@@ -239,7 +238,6 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
     }
     const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const RPlane pd = tri.d;
-    const float ax = pd.dx * 7.0f, by7 = pd.dy * 7.0f;
     const RVi laneA[3] = {(int32_t)A[0] * iota, (int32_t)A[1] * iota, (int32_t)A[2] * iota};
     // Per edge, B by - C - 8 A at the row of blocks, moved on with by (exact integers).
     int64_t rowBase[3];
@@ -277,7 +275,8 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             down[k] = B[k] * (ry0 - by);
         }
         float* const zRowStart = zmin ? zmin + (size_t)(by >> 3) * zRow : nullptr;
-        const float bRowZ = pd.dy * ((float)by - ty0);
+        const float b0 = pd.dy * ((float)ry0 - ty0), b1 = pd.dy * ((float)ry1 - ty0);
+        const float nearY = b0 > b1 ? b0 : b1;
         for (int32_t bx = xa & ~7; bx <= xb; bx += 8) {
             // Classify the edges over the block; only those crossing it are tested per pixel.
             RVi e[3];
@@ -306,13 +305,11 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             float* zb = nullptr;
             if (zRowStart) {
                 // Skip the block when the triangle cannot come nearer anywhere in it than what
-                // it holds (with room for the rounding of the pixels' own depths).
+                // it holds: the pixels' own sums, each term taken at whichever end of the block
+                // makes it largest, bound them (rounding keeps the order of values).
                 zb = zRowStart + (size_t)(bx >> 3);
-                float a = pd.dx * ((float)bx - tx0), b = bRowZ;
-                float top = pd.base + a + b + (ax > 0.0f ? ax : 0.0f) + (by7 > 0.0f ? by7 : 0.0f);
-                float slack = 1e-5f * (std::fabs(pd.base) + std::fabs(a) + std::fabs(b) + std::fabs(ax) +
-                                       std::fabs(by7));
-                if (top + slack <= *zb)
+                float a0 = pd.dx * ((float)bx - tx0), a1 = pd.dx * ((float)(bx + 7) - tx0);
+                if ((pd.base + (a0 > a1 ? a0 : a1)) + nearY <= *zb)
                     continue;
             }
             RVi xs = bx + iota;
