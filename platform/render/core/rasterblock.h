@@ -183,6 +183,16 @@ inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], cons
     return RsAny(atFar);
 }
 
+// The nearest depth any pixel of the box x0..x1, y0..y1 can get from the plane pd through
+// (tx0, ty0): the pixels' own sums, each term taken at whichever end of the box makes it
+// largest (rounding keeps the order of values, so this bounds every pixel's sum without slack).
+inline float RsNearest(const RPlane& pd, float tx0, float ty0, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    float zx0 = pd.dx * ((float)x0 - tx0), zx1 = pd.dx * ((float)x1 - tx0);
+    float zy0 = pd.dy * ((float)y0 - ty0), zy1 = pd.dy * ((float)y1 - ty0);
+    return (pd.base + (zx0 > zx1 ? zx0 : zx1)) + (zy0 > zy1 ? zy0 : zy1);
+}
+
 // The farthest depth of the block at bx, by, worked out afresh.
 inline float RsFarthest(const RsFill& f, int32_t bx, int32_t by)
 {
@@ -348,13 +358,7 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
     const RV4i E = (-K) >> 8;
     const int32_t step[3] = {B[0], B[1], B[2]};
     const RsFill px = RsFillOf(t, tri);
-    // The nearest depth any pixel of the box can get: the pixels' own sums, each term taken at
-    // whichever end of the box makes it largest (rounding keeps the order of values, so this
-    // bounds every pixel's sum without slack).
-    const RPlane pd = px.pd;
-    float zx0 = pd.dx * ((float)x0 - px.tx0), zx1 = pd.dx * ((float)x1 - px.tx0);
-    float zy0 = pd.dy * ((float)y0 - px.ty0), zy1 = pd.dy * ((float)y1 - px.ty0);
-    const float top = (pd.base + (zx0 > zx1 ? zx0 : zx1)) + (zy0 > zy1 ? zy0 : zy1);
+    const float top = RsNearest(px.pd, px.tx0, px.ty0, x0, y0, x1, y1);
     const size_t zRow = (size_t)((t.w + 7) >> 3);
     const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
     for (int32_t bx = ox; bx <= x1; bx += 8) {

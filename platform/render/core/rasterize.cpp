@@ -354,15 +354,7 @@ bool rsTriHidden(const RTarget& t, const RTri& tri)
     int32_t y0 = std::max(tri.by0, t.y0), y1 = std::min(tri.by1, t.y1 - 1);
     if (x0 > x1 || y0 > y1)
         return true;
-    // The nearest the plane comes over the box, at one of its corners, with the room for the
-    // rounding of the pixels' own depths the fill kernel's block test allows.
-    const RPlane& p = tri.d;
-    float ax0 = p.dx * ((float)x0 - tri.x0), ax1 = p.dx * ((float)x1 - tri.x0);
-    float ay0 = p.dy * ((float)y0 - tri.y0), ay1 = p.dy * ((float)y1 - tri.y0);
-    float top = p.base + std::max(ax0, ax1) + std::max(ay0, ay1);
-    float slack = 1e-5f * (std::fabs(p.base) + std::max(std::fabs(ax0), std::fabs(ax1)) +
-                           std::max(std::fabs(ay0), std::fabs(ay1)));
-    float nearest = top + slack;
+    float nearest = RsNearest(tri.d, tri.x0, tri.y0, x0, y0, x1, y1);
     const size_t zRow = (size_t)((t.w + 7) >> 3);
     for (int32_t by = y0 >> 3; by <= y1 >> 3; ++by)
         for (int32_t bx = x0 >> 3; bx <= x1 >> 3; ++bx)
