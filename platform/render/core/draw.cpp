@@ -447,7 +447,7 @@ void EmitLine(RunOut& o, const RSVert* v, bool point, const RShade& shade)
 
 // Counting sort of a run's pairs by tile, keeping the drawing order within each tile. Only the
 // tiles between the first and the last one touched count: a run covers a few of many.
-void SortBins(RunOut& o, int32_t)
+void SortBins(RunOut& o)
 {
     for (int list = 0; list < kLists; ++list) {
         const std::vector<uint64_t>& pairs = o.pairs[list];
@@ -771,7 +771,7 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         }
         for (size_t i = 0; i < o.texs.size(); ++i)
             o.tris[o.texOf[i]].tex = &o.texs[i];
-        SortBins(o, gTiles.nx * gTiles.ny);
+        SortBins(o);
     } catch (...) {
         gFailed.store(true);   // the draw fails; with several threads before any tile is filled
     }
