@@ -549,6 +549,27 @@ const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi,
     return s;
 }
 
+// A solid polygon crossing a plane, lit: clipped, projected and set up as triangles. Kept out
+// of DrawPolygon, whose every call would otherwise reserve the clipping buffers.
+__attribute__((noinline)) void DrawClipped(RunOut& o, const CVert* cv, int32_t sides, int na, const RShade& shade,
+                                           int opaqueList)
+{
+    const Frame& f = gFrame;
+    CVert out[kMaxClip];
+    int n = ClipPolygon(f, cv, sides, out, na);
+    if (n < 3)
+        return;
+    bool textured = shade.tex != nullptr;
+    RSVert sv[kMaxClip];
+    for (int i = 0; i < n; ++i)
+        sv[i] = Project(f, out[i], textured);
+    RTriTex tt;
+    for (int i = 1; i + 1 < n; ++i)
+        if (!rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt) ||
+            !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr, opaqueList))
+            o.tris.pop_back();
+}
+
 // Whether a polygon inside every plane shows the viewer its back: its first corners run
 // clockwise on the screen (anticlockwise through a mirroring matrix).
 bool TurnedAway(const ClumpDraw& cd, const VData* const* vd)
@@ -701,17 +722,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
                 o.tris.resize(firstTri);
             return;
         }
-        CVert out[kMaxClip];
-        int n = ClipPolygon(f, cv, p.sides, out, na);
-        if (n < 3)
-            return;
-        RSVert sv[kMaxClip];
-        for (int i = 0; i < n; ++i)
-            sv[i] = Project(f, out[i], textured);
-        for (int i = 1; i + 1 < n; ++i)
-            if (!rsTriSetup(f.target, sv[0], sv[i], sv[i + 1], shade, NewTri(o), &tt) ||
-                !EmitTri(o, (uint32_t)o.tris.size() - 1, textured ? &tt : nullptr, later ? kListAway : kListOpaque))
-                o.tris.pop_back();
+        DrawClipped(o, cv, p.sides, na, shade, later ? kListAway : kListOpaque);
     } else if (m.geometry == RGEOM_WIREFRAME) {
         // Each distinct edge once: (a, a, b) is the single line a-b.
         for (int32_t i = 0; i < p.sides; ++i) {
