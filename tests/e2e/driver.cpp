@@ -12,6 +12,7 @@
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
+#include "../filebytes.h"
 #include <windows.h>
 #include <commctrl.h>
 #include <math.h>
@@ -784,19 +785,6 @@ void FromHistory(Run& r)
     if (!Contains(TextOf(r.frame), "room.kvp"))
         Fail("the frame's title \"%s\" does not name room.kvp", TextOf(r.frame).c_str());
     r.Same(r.Shot(view), r.placed, "placed", "room.kvp opened again");
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char chunk[65536];
-        size_t n;
-        while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.append(chunk, n);
-        fclose(f);
-    }
-    return bytes;
 }
 
 // 8. room.kvp opened from a loopback HTTP server (an http name is fetched twice).

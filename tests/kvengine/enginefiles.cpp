@@ -1,6 +1,4 @@
 #include "enginefiles.h"
-#include <fstream>
-#include <iterator>
 #include "kvdrb.h"
 
 UStr Str(const char* text)
@@ -108,12 +106,6 @@ bool NativeFileWrite(const std::string& path, FileKind kind, SummaryID id, uint3
     RFileSubPtr(EngineGet(), f);
     RFileDel(f);
     return rc == RC_OK;
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void EngineRecordTest::SetUp()

@@ -6,6 +6,7 @@
 #include <vector>
 #include "kvengine_private.h"
 #include "../anyfile/scratchfolder.h"
+#include "../filebytes.h"
 
 inline SummaryID ID(uint32_t a, uint32_t b, uint32_t c) { return SummaryID{{a, b, c}}; }
 
@@ -32,7 +33,6 @@ RPartInst* DocumentAdd(RFile* file, int32_t* slot = nullptr);
 // Writes a native file of the kind with that identifier and summary flags to path, through the
 // native writer and an engine record that must be set; false when it could not be written.
 bool NativeFileWrite(const std::string& path, FileKind kind, SummaryID id, uint32_t flags = 0);
-std::string FileBytes(const std::string& path);
 
 // With an engine record of the test's own, started through the record's seam; tear-down
 // frees it with every file still open.

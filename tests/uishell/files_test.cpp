@@ -2,16 +2,9 @@
 // modified file is closed.
 #include "shelltest.h"
 
-#include <fstream>
-#include <iterator>
+#include "../filebytes.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The history items at the end of the File popup, "id text" each.
 std::vector<std::string> HistoryItems(HWND frame)

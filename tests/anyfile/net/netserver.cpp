@@ -1,5 +1,6 @@
 // Scripted servers on 127.0.0.1 for the Internet tests.
 #include "netserver.h"
+#include "../../filebytes.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -362,16 +363,7 @@ TempPath::~TempPath()
 
 std::string TempPath::Read() const
 {
-    std::string bytes;
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f)
-        return bytes;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, n);
-    fclose(f);
-    return bytes;
+    return FileBytes(name);
 }
 
 bool TempPath::Exists() const
