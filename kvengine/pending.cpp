@@ -5,10 +5,6 @@
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
 
-extern "C" UStr EdFileSummaryNameGet(RFile*)
-{
-    return nullptr;
-}
 
 
 
