@@ -457,8 +457,9 @@ extern "C" int32_t WizardRun(EViewRef* view)
         return RC_FAIL;
     if (FloorPlanEditorClassRegister() != RC_OK)
         return RC_FAIL;
+    const EViewRef ref = *view;         // the caller's record may be the run's own
     gRun = WizardRunData{};
-    gRun.view = *view;
+    gRun.view = ref;
     gRun.state = FloorPlanStateNew();
     gRun.level = FloorPlanLevelNew();
     gBuilt = false;
@@ -469,7 +470,7 @@ extern "C" int32_t WizardRun(EViewRef* view)
         int32_t step = 0;
         for (;;) {
             const int32_t page = kPages[step];
-            INT_PTR result = DialogBoxParamA(PlanInstance(), MAKEINTRESOURCEA(page), view->window,
+            INT_PTR result = DialogBoxParamA(PlanInstance(), MAKEINTRESOURCEA(page), ref.window,
                                              page == IDD_EDITOR ? EditorPageProc : PageProc, page);
             if (result == -1) {
                 rc = RC_FAIL;
