@@ -180,6 +180,12 @@ void MoveCorner()
         if (changed)
             WallChanged(w);
     });
+    // A corner selected by the click that moved it is selected where it went.
+    FloorPlanSelection& s = gEditor.selection;
+    if (s.kind == SEL_CORNER && SamePixel(k, s.cornerX, s.cornerY)) {
+        s.cornerX = x;
+        s.cornerY = y;
+    }
 }
 
 void MoveWall()

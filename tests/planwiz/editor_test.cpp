@@ -266,6 +266,7 @@ TEST_F(EditorTest, SelectionClicksSnapMoveAndSelect)
     EXPECT_FLOAT_EQ(walls[0]->line.x0, -6);
     EXPECT_FLOAT_EQ(walls[3]->line.x1, -6);
     EXPECT_EQ(gEditor.selection.kind, SEL_CORNER);
+    EXPECT_FLOAT_EQ(gEditor.selection.cornerX, -6) << "selected where it went";
 
     // A click on a wall moves it by nothing and selects it.
     const FloorPlanLine before = walls[2]->line;
