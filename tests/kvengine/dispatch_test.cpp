@@ -686,11 +686,14 @@ TEST_F(Dispatch, ACancelEndsACommandWithNothingAfterAndAFailureSetsTheArrow)
 TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
 {
     for (const CommandRow& row : CommandTable()) {
-        // The selection's commands and the report are built: their own tests show them.
-        static const std::set<std::string> built = {"EUndo",       "EViewReset", "EdSelCut",  "EdSelCopy",
-                                                    "EdSelDelete", "EdClipBoardPaste", "EdSelectAll",
-                                                    "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock",
-                                                    "EdSelObjViewsOpen", "EdSelCatalogShow", "EdReportEdit"};
+        // The commands whose handlers are built: their own tests show them.
+        static const std::set<std::string> built = {
+            "EUndo", "EViewReset", "EdSelCut", "EdSelCopy", "EdSelDelete", "EdClipBoardPaste",
+            "EdSelectAll", "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock", "EdSelObjViewsOpen",
+            "EdSelCatalogShow",
+            "EdReportEdit",
+            "WizardRun",
+        };
         if (!row.handler || built.count(row.handler))
             continue;
         SCOPED_TRACE(row.handler);
