@@ -300,6 +300,8 @@ void SMouseBackgroundRelease(HWND window);
 ResultCode SMouseDragCancel(HWND window);
 void SHoverWindowPlace(HWND tip, const char* text);
 int32_t SMouseStateGet(void);
+// The pointer left the viewport of the view window: a hover of that window ends.
+void SMousePointerLeft(HWND window);
 // A view window going away ends whatever gesture, hover or timer of the mouse it holds.
 void SMouseWindowGone(HWND window);
 // The navigation cursor for the direction from anchor to point (the first word is not read).

@@ -62,13 +62,6 @@ SView* ViewRecord(HWND window)
     return reinterpret_cast<SView*>(GetWindowLongPtrA(window, 0));
 }
 
-RFile* FileOfView(int32_t view)
-{
-    Engine* engine = EngineGet();
-    EViewMap* entry = engine ? ESViewMapPtr(engine, view) : nullptr;
-    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
-}
-
 // Files moved out of the program folder for a test and put back after it.
 struct MovedAway {
     std::vector<std::pair<std::string, std::string>> moves;

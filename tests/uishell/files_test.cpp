@@ -27,13 +27,6 @@ std::string Typed(const std::string& text)
     return "1" + text;
 }
 
-RFile* FileOfView(int32_t view)
-{
-    Engine* engine = EngineGet();
-    EViewMap* entry = engine ? ESViewMapPtr(engine, view) : nullptr;
-    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
-}
-
 } // namespace
 
 TEST_F(ShellTest, HistoryKeepsTheFiveNewestDistinctNamesOnceEach)
