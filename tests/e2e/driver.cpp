@@ -635,21 +635,19 @@ void DropItem(Run& r)
     r.Golden(p, "dropped.bmp");
 }
 
-// A shortcut of the frame, typed with the pointer away from the views: a view holds the mouse
-// captured while the pointer rests over it, and shortcuts do nothing while a window does.
+// A shortcut of the frame, typed as a user types it: with the pointer resting over the active
+// view, which holds no capture for that (no shortcut is translated while a window holds one).
 void Shortcut(Run& r, std::initializer_list<WORD> chord)
 {
-    HWND status = ChildFind(r.frame, "msctls_statusbar32");
-    RECT s = status ? ScreenRect(status) : ScreenRect(r.frame);
-    PointerTo((s.left + s.right) / 2, (s.top + s.bottom) / 2);
-    DWORD thread = GetWindowThreadProcessId(r.frame, nullptr);
-    auto released = [&] {
-        GUITHREADINFO gi = {};
-        gi.cbSize = sizeof gi;
-        return GetGUIThreadInfo(thread, &gi) && !gi.hwndCapture;
-    };
-    if (!WaitFor(released, 3000))
-        Fail("a window of the program keeps the mouse captured with the pointer over the status bar");
+    RECT v = Viewport(r.ActiveView());
+    PointerTo((v.left + v.right) / 2, (v.top + v.bottom) / 2);
+    // Long enough for the hover timer (400 ms) to find the pointer at rest.
+    Sleep(1000);
+    Idle(r.program.pi.hProcess);
+    GUITHREADINFO gi = {};
+    gi.cbSize = sizeof gi;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(r.frame, nullptr), &gi) && gi.hwndCapture)
+        Fail("a window of the program holds the mouse captured while the pointer rests over the view");
     Foreground(r.frame);
     Keys(chord);
 }
