@@ -102,6 +102,9 @@ bool ProgramHandOver(const char* commandLine);
 void ProgramClassesRegister(void);
 // Creates, shows and starts the frame; null (after the message) when it could not be made.
 HWND ProgramFrameCreate(const char* commandLine, int show);
+// One message of the loop: the frame's shortcut keys become its commands, the rest is
+// dispatched.
+void ProgramMessageDispatch(MSG* msg);
 int ProgramLoop(void);
 // A warning box with the system's caption; the text is string id, else the fallback.
 void AppWarning(HWND owner, UINT id, const char* fallback);

@@ -9,7 +9,15 @@
 
 namespace {
 
-const char kReady[] = "Ready";
+// The status bar's idle text is the shell's string.
+const UINT kShellReady = 104;
+
+void ReadyShow(HWND bar)
+{
+    char ready[64] = "";
+    LoadStringA(GetModuleHandleA("uishell.dll"), kShellReady, ready, sizeof ready);
+    SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(ready));
+}
 
 // A button of the table; image numbers count within the button's own bitmap.
 TBBUTTON Button(int image, int command, BYTE state = TBSTATE_ENABLED, BYTE style = TBSTYLE_BUTTON)
@@ -215,7 +223,7 @@ HWND StatusBarCreate(HWND frame)
         return nullptr;
     int edges[3] = {100, 200, -1};
     SendMessageA(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
-    SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(kReady));
+    ReadyShow(bar);
     SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(""));
     SendMessageA(bar, SB_SETTEXTA, 2, reinterpret_cast<LPARAM>(""));
     return bar;
@@ -257,7 +265,7 @@ void ComboToolTipText(HWND, HWND tool, char* text, size_t size)
 {
     text[0] = '\0';
     if (IsBoxOrChild(tool, gApp.zoomBox)) {
-        char tip[kNameSize] = "";
+        char tip[SZOOM_TIP_SIZE] = "";
         SToolTipZoomComboGet(FrameActiveView(), tip);
         snprintf(text, size, "%s", tip);
     } else if (IsBoxOrChild(tool, gApp.viewBox)) {
@@ -313,7 +321,7 @@ void MenuHelpShow(HWND, HMENU menu, UINT item, HMENU, UINT flags)
         return;
     if (flags == 0xFFFF && !menu) {
         SendMessageA(gApp.statusBar, SB_SIMPLE, FALSE, 0);
-        SendMessageA(gApp.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(kReady));
+        ReadyShow(gApp.statusBar);
         return;
     }
     char text[256] = "";

@@ -157,6 +157,8 @@ HWND ProgramFrameCreate(const char* commandLine, int show)
         AppWarning(nullptr, IDS_NO_FRAME, nullptr);
         return nullptr;
     }
+    if (!gApp.accelerators)
+        gApp.accelerators = LoadAcceleratorsA(gApp.instance, MAKEINTRESOURCEA(IDA_FRAME));
     ShowWindow(frame, show);
     UpdateWindow(frame);
     DragAcceptFiles(frame, TRUE);
@@ -164,16 +166,19 @@ HWND ProgramFrameCreate(const char* commandLine, int show)
     return frame;
 }
 
+void ProgramMessageDispatch(MSG* msg)
+{
+    if (gApp.accelerators && gApp.frame && TranslateAcceleratorA(gApp.frame, gApp.accelerators, msg))
+        return;
+    TranslateMessage(msg);
+    DispatchMessageA(msg);
+}
+
 int ProgramLoop(void)
 {
-    gApp.accelerators = LoadAcceleratorsA(gApp.instance, MAKEINTRESOURCEA(IDA_FRAME));
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (gApp.accelerators && gApp.frame && TranslateAcceleratorA(gApp.frame, gApp.accelerators, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        ProgramMessageDispatch(&msg);
     return static_cast<int>(msg.wParam);
 }
 

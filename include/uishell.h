@@ -151,6 +151,9 @@ ResultCode SToolBarViewComboInit(HWND viewBox);
 ResultCode SToolBarEnableInit(void);
 ResultCode SToolBarZoomComboReset(int32_t disable, int32_t parallel);
 ResultCode SToolBarViewComboReset(int32_t empty);
+/* The zoom box's tip text for the view (none: both words) into text, which holds at least
+   SZOOM_TIP_SIZE characters. */
+#define SZOOM_TIP_SIZE 80
 ResultCode SToolTipZoomComboGet(HWND view, char* text);
 ResultCode SProgressBarInit(HWND progressBar);
 /* The active alignment in status-bar part 2. */

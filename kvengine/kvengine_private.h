@@ -269,6 +269,8 @@ int32_t    EdPreview3DClassRegister(HINSTANCE module);
 /* The module whose resources the engine loads: the engine library, or a program linking its
    objects. */
 HMODULE EngineModule(void);
+/* The progress bar's text: the engine's string textId, a blank and the name. */
+void EProgressBarTextShow(UINT textId, const char* name);
 
 /* ---- Template table: RFile* of the templates whose headers were read --------------------- */
 HTable*    ETemplateTableNew(Engine* engine);

@@ -9,13 +9,10 @@ const int kTextSize = 260;
 ResultCode FileSaveForClose(HWND window, int32_t view, FileKind kind, int32_t mark)
 {
     if (kind == 4 || mark == -100) {
+        // Save As shows its own failures.
         ResultCode result = SMenuFileSaveAs(window, 104, nullptr, 0);
-        if (result == RC_CANCELLED)
-            return RC_CANCELLED;
-        if (result != RC_OK) {
-            SErrorMessageShow(result, ESFileDosNameGet(view));
+        if (result != RC_OK)
             return result;
-        }
         // Save As may end without a save of the file itself (an export, or a declined
         // folder question): the file then stays open, as after Cancel.
         int32_t after = 0;
@@ -23,10 +20,7 @@ ResultCode FileSaveForClose(HWND window, int32_t view, FileKind kind, int32_t ma
             return RC_CANCELLED;
         return RC_OK;
     }
-    ResultCode result = WaitCursorRun([&] { return ESSceneSave(view); });
-    if (result != RC_OK)
-        SErrorMessageShow(result, ESFileDosNameGet(view));
-    return result;
+    return ResultReported(WaitCursorRun([&] { return ESSceneSave(view); }), ESFileDosNameGet(view));
 }
 
 } // namespace

@@ -118,7 +118,7 @@ extern "C" ResultCode SToolTipZoomComboGet(HWND window, char* text)
     if (!text)
         return RC_OK;
     const char* tip = !window ? "Zoom/Lens" : IsParallelView(window) ? "Zoom" : "Lens";
-    strcpy(text, tip);
+    TextCopy(text, SZOOM_TIP_SIZE, tip);
     return RC_OK;
 }
 

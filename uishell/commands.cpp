@@ -19,22 +19,6 @@ bool RefusedKind(int32_t view)
     return kind == 2 || kind == 8;
 }
 
-ResultCode MenuEventSend(HWND window, SMenuGroup group, uint32_t item, bool catalogsToo)
-{
-    SView* view = SViewGet(window);
-    if (!view)
-        return RC_FAIL;
-    if (!catalogsToo && RefusedKind(view->view))
-        return RC_FAIL;
-    ESEvent event = {};
-    event.view = view->view;
-    event.time = static_cast<float>(GetTickCount()) / 1000.0f;
-    event.kind = 5;
-    event.action = static_cast<int32_t>(group);
-    event.detail = static_cast<int32_t>(item);
-    return ESMenuSelect(&event);
-}
-
 bool ViewClass(HWND window)
 {
     char name[64];
@@ -76,6 +60,19 @@ void PlaceAll(const std::vector<Placement>& places)
 }
 
 } // namespace
+
+ResultCode MenuEventSend(HWND window, SMenuGroup group, uint32_t item, bool catalogsToo)
+{
+    SView* view = SViewGet(window);
+    if (!view)
+        return RC_FAIL;
+    if (!catalogsToo && RefusedKind(view->view))
+        return RC_FAIL;
+    ESEvent event;
+    SMenuEventFill(&event, view->view, group, item);
+    // The engine hands a command's failure back to be shown here, once.
+    return ResultReported(ESMenuSelect(&event));
+}
 
 extern "C" ResultCode SMenuEditUndo(HWND window, int32_t, HWND, int32_t)
 {
@@ -225,7 +222,7 @@ extern "C" ResultCode SMenuViewSimulate(HWND window, int32_t command, HWND, int3
         return result;
     }
     char text[80];
-    if (view->menu && ShellStringGet(view->circling ? 98 : 97, text, sizeof text))
+    if (view->menu && ShellStringGet(view->circling ? IDS_CIRCLE_PATH_STOP : IDS_CIRCLE_PATH, text, sizeof text))
         ModifyMenuA(view->menu, static_cast<UINT>(command), MF_BYCOMMAND | MF_STRING, static_cast<UINT_PTR>(command),
                     text);
     return RC_OK;

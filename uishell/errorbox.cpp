@@ -12,19 +12,19 @@ const int kTextSize = 1024;
 UINT MessageIdOf(ResultCode code)
 {
     switch (code) {
-    case RC_NOMEM: return 88;
-    case RC_RENDER: return 90;
-    case RC_STRING: return 91;
-    case RC_FOUND_BY_ID: return 103;
+    case RC_NOMEM: return IDS_ERROR_MEMORY;
+    case RC_RENDER: return IDS_ERROR_RENDER;
+    case RC_STRING: return IDS_ERROR_STRING;
+    case RC_FOUND_BY_ID: return IDS_IMPORT_PATCHED;
     case 9: return 0;
-    case RC_NOT_IMPLEMENTED: return 105;
-    case RC_FILE: return 87;
-    case RC_FILE_NOT_FOUND: return 72;
-    case RC_FILE_BAD_PATH: return 73;
-    case RC_FILE_TOO_MANY_OPEN: return 74;
-    case RC_FILE_ACCESS_DENIED: return 75;
-    case RC_FILE_HARDWARE: return 77;
-    default: return 92;
+    case RC_NOT_IMPLEMENTED: return IDS_NOT_IMPLEMENTED;
+    case RC_FILE: return IDS_ERROR_FILE;
+    case RC_FILE_NOT_FOUND: return IDS_ERROR_FILE_NOT_FOUND;
+    case RC_FILE_BAD_PATH: return IDS_ERROR_BAD_PATH;
+    case RC_FILE_TOO_MANY_OPEN: return IDS_ERROR_TOO_MANY_OPEN;
+    case RC_FILE_ACCESS_DENIED: return IDS_ERROR_ACCESS_DENIED;
+    case RC_FILE_HARDWARE: return IDS_ERROR_HARDWARE;
+    default: return IDS_ERROR_UNIDENTIFIED;
     }
 }
 
@@ -55,6 +55,13 @@ ResultCode ErrorBoxShow(HWND owner, ResultCode code, UStr fileName)
 ResultCode SErrorMessageShow(ResultCode code, UStr fileName)
 {
     return ErrorBoxShow(gShell.frame, code, fileName);
+}
+
+ResultCode ResultReported(ResultCode result, UStr fileName)
+{
+    if (result != RC_OK && result != RC_CANCELLED)
+        SErrorMessageShow(result, fileName);
+    return result;
 }
 
 extern "C" ResultCode SEReportError(ResultCode code, UStr fileName)

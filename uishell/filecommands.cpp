@@ -15,14 +15,6 @@ char gCatalogName[kNameBuffer];
 
 const uint32_t kSaveButton = 0x4;
 
-// A result other than done or cancelled goes to the error box.
-ResultCode Reported(ResultCode result)
-{
-    if (result != RC_OK && result != RC_CANCELLED)
-        SErrorMessageShow(result, nullptr);
-    return result;
-}
-
 bool IsCatalog(FileKind kind)
 {
     return kind == 2 || kind == 8;
@@ -51,17 +43,6 @@ ResultCode OpenRun(HWND window, char* buffer, int32_t kind)
             SErrorMessageShow(opened, buffer);
         return opened;
     });
-}
-
-// The menu event of a command on a project's view: 1 without a view record or for a catalog.
-ResultCode ViewMenuSelect(HWND window, SMenuGroup group, uint32_t item)
-{
-    SView* view = SViewGet(window);
-    if (!view || IsCatalog(ESFileTypeGet(view->view)))
-        return RC_FAIL;
-    ESEvent event;
-    SMenuEventFill(&event, view->view, group, item);
-    return ESMenuSelect(&event);
 }
 
 ResultCode PrintDialogRun(HWND window, PRINTDLGA* print)
@@ -167,7 +148,7 @@ extern "C" ResultCode SMenuFileNew(HWND window, int32_t, HWND, int32_t)
         HeapFree(GetProcessHeap(), 0, DirectoryCurrentSet(previous));
         HeapFree(GetProcessHeap(), 0, previous);
     }
-    return Reported(result);
+    return result;      // every failure was shown where it happened
 }
 
 extern "C" ResultCode SMenuFileOpen(HWND window, int32_t, HWND, int32_t)
@@ -202,12 +183,9 @@ extern "C" ResultCode SMenuFileSave(HWND window, int32_t id, HWND control, int32
         return RC_FAIL;
     int32_t mark = 0;
     ESFileIsDirty(view->view, &mark);
-    if (kind == 4 || mark == -100) {
-        ResultCode result = SMenuFileSaveAs(window, id, control, code);
-        if (result != RC_OK && result != RC_CANCELLED)
-            SErrorMessageShow(result, ESFileDosNameGet(view->view));
-        return result;
-    }
+    // Save As shows its own failures.
+    if (kind == 4 || mark == -100)
+        return SMenuFileSaveAs(window, id, control, code);
     return WaitCursorRun([&]() -> ResultCode {
         ResultCode result = ESSceneSave(view->view);
         if (result != RC_OK) {
@@ -225,12 +203,12 @@ extern "C" ResultCode SMenuFileSave(HWND window, int32_t id, HWND control, int32
 
 extern "C" ResultCode SMenuFileProperties(HWND window, int32_t, HWND, int32_t)
 {
-    return ViewMenuSelect(window, MENUGROUP_FILE, 0x20);
+    return MenuEventSend(window, MENUGROUP_FILE, 0x20, false);
 }
 
 extern "C" ResultCode SMenuEditScene(HWND window, int32_t, HWND, int32_t)
 {
-    return ViewMenuSelect(window, MENUGROUP_EDIT, 0x400);
+    return MenuEventSend(window, MENUGROUP_EDIT, 0x400, false);
 }
 
 extern "C" ResultCode SMenuFilePrintSetup(HWND window, int32_t, HWND, int32_t)
@@ -258,12 +236,12 @@ extern "C" ResultCode SMenuFilePrint(HWND window, int32_t, HWND, int32_t)
     if (print.hDC)
         DCDelete(print.hDC);
     // A print that failed must not pass for one that was made.
-    return Reported(result);
+    return ResultReported(result);
 }
 
 extern "C" ResultCode SMenuFileImportImage(HWND window, int32_t, HWND, int32_t)
 {
-    return Reported(EdImportImage(window, 0));
+    return ResultReported(EdImportImage(window, 0));
 }
 
 extern "C" ResultCode SMenuToolsOptions(HWND window, int32_t, HWND, int32_t)

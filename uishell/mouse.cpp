@@ -59,6 +59,16 @@ void CaptureTo(const SView* view)
         SetCapture(view->viewport);
 }
 
+// A hover holds no capture (the frame's shortcut keys are not translated while a window holds
+// one): the system tells the viewport instead when the pointer leaves it.
+void LeaveTrack(const SView* view)
+{
+    if (!view->viewport)
+        return;
+    TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, view->viewport, 0};
+    TrackMouseEvent(&track);
+}
+
 void AutoScrollTimerStart(HWND window)
 {
     if (!gMouse.autoScrollTimer && SetTimer(window, TIMER_AUTOSCROLL, 50, SMouseAutoScrollProc))
@@ -147,7 +157,7 @@ ResultCode MoveHandle(HWND window, int32_t x, int32_t y, uint32_t keys)
         if (gMouse.state == MOUSE_IDLE && !gMouse.menuLoop) {
             gMouse.state = MOUSE_TRACKING;
             gMouse.window = window;
-            CaptureTo(view);
+            LeaveTrack(view);
             SetTimer(window, TIMER_HOVER, 400, nullptr);
         }
     }
@@ -353,7 +363,7 @@ extern "C" ResultCode SMouseTimer(HWND window, UINT_PTR id)
         return RC_OK;
     SView* view = SViewGet(window);
     if (gMouse.state == MOUSE_IDLE && view)
-        CaptureTo(view);
+        LeaveTrack(view);
     gMouse.state = MOUSE_TIP;
     gMouse.window = window;
 
@@ -370,6 +380,10 @@ extern "C" ResultCode SMouseTimer(HWND window, UINT_PTR id)
     gMouse.tipText[kTipTextSize - 1] = '\0';
     if (gMouse.tip && IsWindow(gMouse.tip))
         DestroyWindow(gMouse.tip);
+    gMouse.tip = nullptr;
+    // A part without a name gets no tip, rather than an empty box.
+    if (!gMouse.tipText[0])
+        return RC_OK;
     gMouse.tip = CreateWindowExA(0, gShell.hoverClass, gMouse.tipText, WS_POPUP | WS_BORDER, 0, 0, 0, 0, window,
                                  nullptr, gShell.program, nullptr);
     if (gMouse.tip)
@@ -399,6 +413,12 @@ extern "C" ResultCode SMenuLoopEnter(HWND window)
         break;
     }
     return RC_OK;
+}
+
+void SMousePointerLeft(HWND window)
+{
+    if ((gMouse.state == MOUSE_TIP || gMouse.state == MOUSE_TRACKING) && gMouse.window == window)
+        SMouseHoverEnd(window);
 }
 
 extern "C" ResultCode SMenuLoopExit(void)

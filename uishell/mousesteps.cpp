@@ -12,9 +12,6 @@ namespace {
 const int kPanCursor = 127;
 const int kTipBelow = 20;
 
-// The text the last hover-class window was made with.
-const char* gHoverText = "";
-
 struct NavSector {
     float upTo;
     int plain, ctrl, shift;
@@ -30,6 +27,14 @@ const NavSector kNavSectors[] = {
 bool TickActs(HWND window)
 {
     return !gMouse.menuLoop && GetActiveWindow() == GetParent(GetParent(window)) && AsyncKeyDown(VK_LBUTTON);
+}
+
+// Ends a capture that the view window or one of its children holds; another window's stays.
+void CaptureReleaseWithin(HWND window)
+{
+    HWND capture = GetCapture();
+    if (window && capture && (capture == window || IsChild(window, capture)))
+        ReleaseCapture();
 }
 
 void TipDestroy(void)
@@ -51,7 +56,10 @@ LRESULT HoverPaint(HWND window)
     HGDIOBJ font = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, gHoverText ? gHoverText : "", -1, &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    // The window keeps its own text; what it was created with was only lent for the creation.
+    char text[kTipTextSize] = "";
+    GetWindowTextA(window, text, sizeof text);
+    DrawTextA(dc, text, -1, &client, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, font);
     EndPaint(window, &paint);
     return 0;
@@ -159,7 +167,7 @@ void CALLBACK SMouseAutoScrollProc(HWND window, UINT, UINT_PTR id, DWORD)
 void SMouseHoverEnd(HWND window)
 {
     gMouse.state = MOUSE_IDLE;
-    ReleaseCapture();
+    CaptureReleaseWithin(window);
     if (window)
         KillTimer(window, TIMER_HOVER);
     if (gMouse.window && gMouse.window != window && IsWindow(gMouse.window))
@@ -222,9 +230,7 @@ void SMouseWindowGone(HWND window)
     KillTimer(window, TIMER_AUTOSCROLL);
     gMouse.walkTimer = gMouse.autoScrollTimer = false;
     TipDestroy();
-    HWND capture = GetCapture();
-    if (capture && (capture == window || IsChild(window, capture)))
-        ReleaseCapture();
+    CaptureReleaseWithin(window);
     gMouse.state = MOUSE_IDLE;
     gMouse.objectDragStarted = gMouse.dragBeginSent = gMouse.inside = false;
     gMouse.backgroundDragStarted = false;
@@ -255,9 +261,6 @@ void SHoverWindowPlace(HWND tip, const char* text)
 LRESULT CALLBACK SHoverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        gHoverText = reinterpret_cast<CREATESTRUCTA*>(lParam)->lpszName;
-        return 0;
     case WM_PAINT:
         return HoverPaint(window);
     case WM_SYSCOLORCHANGE:
@@ -276,6 +279,8 @@ LRESULT CALLBACK SViewportWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     } else if (message == WM_PAINT || message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR ||
                message == WM_COMMAND || message == WM_MOUSEMOVE) {
         SendMessageA(view, message, wParam, lParam);
+    } else if (message == WM_MOUSELEAVE) {
+        SMousePointerLeft(view);
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -46,10 +46,12 @@ void ShellStringMessage(HWND window, UINT id)
     ShellMessageBox(window, text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The engine's failure is shown here, as the template failures are: File > New shows nothing
+// more.
 ResultCode NewFromTemplate(int32_t index)
 {
     gNewName[0] = '\0';
-    return WaitCursorRun([&] { return ESFileNew(index, gNewName); });
+    return ResultReported(WaitCursorRun([&] { return ESFileNew(index, gNewName); }));
 }
 
 TemplateChooser* ChooserOf(HWND dialog)
@@ -96,7 +98,7 @@ void PropertiesShow(HWND dialog)
     TemplateChooser* chooser = ChooserOf(dialog);
     if (!chooser || chooser->chosen < 0 || chooser->chosen >= TemplateCount(chooser->templates))
         return;
-    ESTemplatePropertiesShow(dialog, chooser->templates[chooser->chosen]);
+    ResultReported(ESTemplatePropertiesShow(dialog, chooser->templates[chooser->chosen]));
 }
 
 void TemplateDlgCommand(HWND dialog, int id, int code)

@@ -104,8 +104,7 @@ ResultCode ExportFolderEnter(HWND window, char* name, ExportFolder* folder)
 
 ResultCode Failed(ResultCode result)
 {
-    SErrorMessageShow(result, gSaveAsName);
-    return result;
+    return ResultReported(result, gSaveAsName);
 }
 
 } // namespace
@@ -118,16 +117,18 @@ extern "C" ResultCode SMenuFileSaveAs(HWND window, int32_t, HWND, int32_t)
     FileKind kind = ESFileTypeGet(view->view);
     if (kind == 2 || kind == 8)
         return RC_FAIL;
+    // Past the refusals above, every failure is shown here, once: Save and the close question
+    // leave it to Save As.
     UStr dosName = ESFileDosNameGet(view->view);
     if (!dosName)
-        return RC_FAIL;
+        return ResultReported(RC_FAIL);
     if (!UStrMake(gSaveAsName, sizeof gSaveAsName, '1', dosName + 1))
-        return RC_STRING;
+        return ResultReported(RC_STRING);
 
     SaveTypeHolder save;
     FileSaveType* type = save.type;
     if (!type)
-        return RC_FAIL;
+        return ResultReported(RC_NOMEM);
     // The options dialog offers the selection only when there is one.
     bool nothing = EdSelListGet() == nullptr;
     type->nothingSelected = nothing ? 1 : 0;
@@ -163,7 +164,7 @@ extern "C" ResultCode SMenuFileSaveAs(HWND window, int32_t, HWND, int32_t)
 
     dosName = ESFileDosNameGet(view->view);
     if (SFrameTitleSet(dosName) != RC_OK)
-        return RC_FAIL;
+        return ResultReported(RC_FAIL, dosName);
     // An export saved nothing of the project itself.
     if (code == SAVETYPE_PROJECT || code == SAVETYPE_TEMPLATE) {
         SFileHistoryListAdd(dosName);

@@ -11,6 +11,20 @@
 enum {
     IDS_VIEW_TITLE = 66,
     IDS_HOVER_CLASS = 71,
+    IDS_ERROR_FILE_NOT_FOUND = 72,
+    IDS_ERROR_BAD_PATH = 73,
+    IDS_ERROR_TOO_MANY_OPEN = 74,
+    IDS_ERROR_ACCESS_DENIED = 75,
+    IDS_ERROR_HARDWARE = 77,
+    IDS_ERROR_FILE = 87,
+    IDS_ERROR_MEMORY = 88,
+    IDS_ERROR_RENDER = 90,
+    IDS_ERROR_STRING = 91,
+    IDS_ERROR_UNIDENTIFIED = 92,
+    IDS_CIRCLE_PATH = 97,
+    IDS_CIRCLE_PATH_STOP = 98,
+    IDS_IMPORT_PATCHED = 103,
+    IDS_NOT_IMPLEMENTED = 105,
     IDS_VIEWPORT_CLASS = 78,
     IDS_VIEWPORT_REGISTER = 79,
     IDS_LOADCURSOR = 84,
@@ -120,6 +134,9 @@ ResultCode SFrameTitleSet(UStr name);
 // Error box (errorbox.cpp).
 // The same box with another owner (none: no owner).
 ResultCode ErrorBoxShow(HWND owner, ResultCode code, UStr fileName);
+// A command's result: shown in the frame's error box (with the file name when given) unless it
+// is 0 or 2 (cancelled), and handed back.
+ResultCode ResultReported(ResultCode result, UStr fileName = nullptr);
 
 // Options and start-up files (options.cpp).
 SAppOptionsT* SAppOptionsTNew(void);
@@ -168,6 +185,10 @@ ResultCode WaitCursorRun(F f)
 // Menu commands (filecommands.cpp). A menu event for the engine: kind 5 on the view, the
 // popup's group and the item's bit.
 void SMenuEventFill(ESEvent* event, int32_t view, SMenuGroup group, uint32_t item);
+// The menu event of a command on the view shown in window, handed to the engine: 1 without a
+// view record, or for a catalog's view unless catalogsToo, and nothing shown then; the engine's
+// answer otherwise, shown in the error box unless it is 0 or 2.
+ResultCode MenuEventSend(HWND window, SMenuGroup group, uint32_t item, bool catalogsToo);
 // Commands no menu item reaches: Edit Scene as a menu event; the others do nothing.
 extern "C" {
 ResultCode SMenuEditScene(HWND target, int32_t id, HWND control, int32_t code);
@@ -300,6 +321,8 @@ void SMouseBackgroundRelease(HWND window);
 ResultCode SMouseDragCancel(HWND window);
 void SHoverWindowPlace(HWND tip, const char* text);
 int32_t SMouseStateGet(void);
+// The pointer left the viewport of the view window: a hover of that window ends.
+void SMousePointerLeft(HWND window);
 // A view window going away ends whatever gesture, hover or timer of the mouse it holds.
 void SMouseWindowGone(HWND window);
 // The navigation cursor for the direction from anchor to point (the first word is not read).

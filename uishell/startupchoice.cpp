@@ -21,7 +21,8 @@ bool SameId(const SummaryID& a, const SummaryID& b)
     return a.w[0] == b.w[0] && a.w[1] == b.w[1] && a.w[2] == b.w[2];
 }
 
-// A new project from the built-in template; 0 when the engine made it.
+// A new project from the built-in template; 0 when the engine made it. A missing template and
+// the engine's failure are each shown once.
 ResultCode FromTemplate(HWND frame, const SummaryID& id, const char* label, UINT missing)
 {
     EFileSummary** templates = ESHTblTemplateNew();
@@ -36,7 +37,7 @@ ResultCode FromTemplate(HWND frame, const SummaryID& id, const char* label, UINT
     ResultCode result = RC_FAIL;
     if (index >= 0) {
         UStr name = UStrBuildCpy(nullptr, '1', label);
-        result = name ? ESFileNew(index, name) : RC_NOMEM;
+        result = ResultReported(name ? ESFileNew(index, name) : RC_NOMEM);
         UStrDel(name);
     } else {
         char caption[260];

@@ -821,7 +821,9 @@ void ItemDelete(HWND page, int index)
         return;
     if (inst->parent != scene->instance)
         inst->parent = scene->instance;
-    if (SObjDelete(inst, static_cast<int32_t>(node->owner)) != RC_OK)
+    ResultCode deleted = SObjDelete(inst, static_cast<int32_t>(node->owner));
+    WorldCommandReport(deleted);
+    if (deleted != RC_OK)
         return;
     gPage.items[index].node = nullptr;
     WSWorldDel(node);       // out of the tree, with its preview and whatever pointed into it
@@ -837,7 +839,7 @@ LRESULT PageCommand(HWND page, WPARAM wParam, LPARAM lParam)
     case CMD_FILE_PROPERTIES:
         if (gPage.node && !gPage.items.empty() && gPage.items[0].node) {
             RPartInst* first = gPage.items[0].node->instance;
-            SObjFilePropNew(first ? first->file : nullptr, ItemOwner(0));
+            WorldCommandReport(SObjFilePropNew(first ? first->file : nullptr, ItemOwner(0)));
         }
         return 0;
     case CMD_OBJECT_VIEW:
@@ -845,15 +847,15 @@ LRESULT PageCommand(HWND page, WPARAM wParam, LPARAM lParam)
         return 0;
     case CMD_OBJECT_CATALOG:
         if (inst)
-            SCatalogView(page, inst, ItemOwner(index));
+            WorldCommandReport(SCatalogView(page, inst, ItemOwner(index)));
         return 0;
     case CMD_OBJECT_PROPERTIES:
         if (inst)
-            SObjPropNew(inst, ItemOwner(index));
+            WorldCommandReport(SObjPropNew(inst, ItemOwner(index)));
         return 0;
     case CMD_OBJECT_COPY:
         if (inst)
-            SObjCopy(inst, ItemOwner(index));
+            WorldCommandReport(SObjCopy(inst, ItemOwner(index)));
         return 0;
     case CMD_OBJECT_DELETE:
         if (inst)

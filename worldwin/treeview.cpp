@@ -397,11 +397,11 @@ LRESULT TreeCommand(HWND tree, WPARAM wParam, LPARAM lParam)
     switch (LOWORD(wParam)) {
     case CMD_FILE_PROPERTIES:
         if (n)
-            SObjFilePropNew(nullptr, static_cast<int32_t>(n->owner));
+            WorldCommandReport(SObjFilePropNew(nullptr, static_cast<int32_t>(n->owner)));
         return 0;
     case CMD_OBJECT_PROPERTIES:
         if (n)
-            SObjPropNew(n->instance, static_cast<int32_t>(n->owner));
+            WorldCommandReport(SObjPropNew(n->instance, static_cast<int32_t>(n->owner)));
         return 0;
     }
     return DefWindowProcA(tree, WM_COMMAND, wParam, lParam);

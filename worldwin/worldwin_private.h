@@ -36,6 +36,9 @@ extern WorldLibrary gLib;
 bool WorldStringLoad(int id, char* buf, int size);
 // A warning box with the string (none when the string is missing); the answer.
 int WorldMessage(HWND owner, int id, UINT type = MB_OK | MB_ICONWARNING, int captionId = 0);
+// The result of a command the world window started: shown in the shell's error box unless it is
+// 0 or 2 (cancelled); for commands that show no failure of their own.
+void WorldCommandReport(ResultCode result);
 
 // The library's text font, "Arial" at 8 points turned by angle degrees, selected into a
 // device context while it lives.

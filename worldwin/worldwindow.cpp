@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 #include "textcopy.h"
+#include "uishell.h"
 #include "worldwin_private.h"
 
 WorldLibrary gLib;
@@ -358,6 +359,12 @@ int WorldMessage(HWND owner, int id, UINT type, int captionId)
         return 0;
     bool titled = captionId && WorldStringLoad(captionId, caption, sizeof caption);
     return MessageBoxA(owner, text, titled ? caption : nullptr, type);
+}
+
+void WorldCommandReport(ResultCode result)
+{
+    if (result != RC_OK && result != RC_CANCELLED)
+        SErrorMessageShow(result, nullptr);
 }
 
 TextFont::TextFont(HDC dc, int angle) : dc_(dc), font_(WorldFontCreate(dc, "Arial", 8, angle))

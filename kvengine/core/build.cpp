@@ -3,6 +3,7 @@
 // clump, material, texture or camera made or brought up to date from its property record.
 #include <stdio.h>
 #include "scenebuild.h"
+#include "stringids.h"
 #include "uishell.h"
 
 namespace {
@@ -209,7 +210,7 @@ extern "C" ResultCode EBuildFile(RFile* file, int32_t index)
     templ->openFileIndex = index;
     UStr name = file->name ? file->name : file->file ? file->file->name : nullptr;
     SEProgressBarDisplay();
-    SEProgressBarTextSet("Building...", name ? name + 1 : "");
+    EProgressBarTextShow(IDS_PROGRESS_BUILDING, name ? name + 1 : "");
     SEProgressBarValueReset();
 
     LHTable* decls = file->decls;

@@ -5,6 +5,7 @@
 #include "textcopy.h"
 #include "kvengine_private.h"
 #include "kvdbr.h"
+#include "stringids.h"
 #include "uishell.h"
 
 namespace {
@@ -103,7 +104,7 @@ extern "C" ResultCode EFileOpen(RFile* file, UStr name)
         return Detach(file, rc);
     // The name as the file object keeps it after a download: without user information.
     SEProgressBarDisplay();
-    SEProgressBarTextSet("Opening...", file->file->name + 1);
+    EProgressBarTextShow(IDS_PROGRESS_OPENING, file->file->name + 1);
     SEProgressBarValueReset();
     rc = BRRead(file);
     SEProgressBarHide();

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "kvengine_private.h"
 #include "thismodule.h"
+#include "uishell.h"
 
 namespace {
 
@@ -21,4 +22,11 @@ extern "C" HMODULE EngineModule(void)
 {
     // A program that links the engine's objects has no entry call: its own module holds them.
     return gModule ? gModule : ThisModule();
+}
+
+void EProgressBarTextShow(UINT textId, const char* name)
+{
+    char text[64] = "";
+    LoadStringA(EngineModule(), textId, text, sizeof text);
+    SEProgressBarTextSet(text, name);
 }

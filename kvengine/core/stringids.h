@@ -33,5 +33,7 @@
 #define IDS_COPY_FAILED             161
 #define IDS_FILE_NOT_FOUND          162
 #define IDS_PROPERTIES_FIRST        164 // 11 Properties titles: Material .. Template
+#define IDS_PROGRESS_OPENING        300 // progress bar texts, before the file's name
+#define IDS_PROGRESS_BUILDING       301
 
 #endif

@@ -639,21 +639,22 @@ void DropItem(Run& r)
     r.Golden(p, "dropped.bmp");
 }
 
-// A shortcut of the frame, typed with the pointer away from the views: a view holds the mouse
-// captured while the pointer rests over it, and shortcuts do nothing while a window does.
-void Shortcut(Run& r, std::initializer_list<WORD> chord)
+// A shortcut of the frame, typed as a user types it: with the pointer resting over the active
+// view (at its centre unless given), which holds no capture for that (no shortcut is translated
+// while a window holds one).
+void Shortcut(Run& r, std::initializer_list<WORD> chord, POINT at = {-1, -1})
 {
-    HWND status = ChildFind(r.frame, "msctls_statusbar32");
-    RECT s = status ? ScreenRect(status) : ScreenRect(r.frame);
-    PointerTo((s.left + s.right) / 2, (s.top + s.bottom) / 2);
-    DWORD thread = GetWindowThreadProcessId(r.frame, nullptr);
-    auto released = [&] {
-        GUITHREADINFO gi = {};
-        gi.cbSize = sizeof gi;
-        return GetGUIThreadInfo(thread, &gi) && !gi.hwndCapture;
-    };
-    if (!WaitFor(released, 3000))
-        Fail("a window of the program keeps the mouse captured with the pointer over the status bar");
+    RECT v = Viewport(r.ActiveView());
+    if (at.x < 0)
+        at = {(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+    PointerTo(at.x, at.y);
+    // Long enough for the hover timer (400 ms) to find the pointer at rest.
+    Sleep(1000);
+    Idle(r.program.pi.hProcess);
+    GUITHREADINFO gi = {};
+    gi.cbSize = sizeof gi;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(r.frame, nullptr), &gi) && gi.hwndCapture)
+        Fail("a window of the program holds the mouse captured while the pointer rests over the view");
     Foreground(r.frame);
     Keys(chord);
 }
@@ -743,14 +744,50 @@ std::string RoomPath(const Run& r)
     return r.out + "\\out\\room.kvp";
 }
 
-// 6. Ctrl+S on the never-saved project: Save As, the file written, the title naming it.
+// The pointer resting on the placed part: its tip shows, with its name drawn on the box.
+POINT TipOverPart(Run& r)
+{
+    Blob part = PartOf(r.placed, r.blank);
+    if (part.on.x < 0)
+        Fail("no pixel of the placed part to rest on");
+    POINT on = ScreenOf(r.ActiveView(), part.on);
+    PointerTo(on.x, on.y);
+    HWND tip = nullptr;
+    auto shown = [&] {
+        for (HWND w : TopWindows(r.Pid()))
+            if (ClassOf(w) == "CorvaneHoverClass" && IsWindowVisible(w))
+                return (tip = w) != nullptr;
+        return false;
+    };
+    if (!WaitFor(shown, 5000))
+        Fail("no tip shows with the pointer resting on the part");
+    Idle(r.program.pi.hProcess);
+    Sleep(200);
+    Picture p = Capture(ScreenRect(tip));
+    // Dark pixels inside the border.
+    int inked = 0;
+    for (int y = 1; y + 1 < p.height; ++y)
+        for (int x = 1; x + 1 < p.width; ++x) {
+            uint32_t c = p.At(x, y);
+            if ((c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF) < 3 * 96)
+                ++inked;
+        }
+    if (inked < 20)
+        Fail("the tip over the part shows no text (its title \"%s\")", TextOf(tip).c_str());
+    Log("  tip \"%s\"", TextOf(tip).c_str());
+    return on;
+}
+
+// 6. Ctrl+S on the never-saved project, typed while the part's tip shows: Save As, the file
+//    written, the title naming it.
 void SaveAs(Run& r)
 {
     r.Step(6, "Ctrl+S: Save As room.kvp, Ctrl+W");
     CreateDirectoryA((r.out + "\\out").c_str(), nullptr);
     std::string path = RoomPath(r);
     Foreground(r.frame);
-    HWND dialog = r.DialogAfter([&] { Shortcut(r, {VK_CONTROL, 'S'}); }, "Save As");
+    POINT part = TipOverPart(r);
+    HWND dialog = r.DialogAfter([&] { Shortcut(r, {VK_CONTROL, 'S'}, part); }, "Save As");
     r.FileDialogAnswer(dialog, path);
     if (!WaitFor([&] { return Exists(path); }, 10000))
         Fail("%s was not written", path.c_str());

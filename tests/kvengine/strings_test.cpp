@@ -83,6 +83,8 @@ const Text kTexts[] = {
     {172, "Project Properties"},
     {173, "File Properties"},
     {174, "Template Properties"},
+    {300, "Opening..."},
+    {301, "Building..."},
 };
 
 // The numbers between the runs hold nothing.

@@ -1,6 +1,6 @@
 // Options and Advanced, menu initialisation, the File commands, New from a template, the
 // selection's menu items and Save As, driven through their real dialogs.
-#include "shelltest.h"
+#include "observed.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include "../anyfile/scratchfolder.h"
+#include "../filebytes.h"
 
 namespace {
 
@@ -60,13 +61,6 @@ bool Greyed(HMENU menu, UINT id)
 SView* ViewRecord(HWND window)
 {
     return reinterpret_cast<SView*>(GetWindowLongPtrA(window, 0));
-}
-
-RFile* FileOfView(int32_t view)
-{
-    Engine* engine = EngineGet();
-    EViewMap* entry = engine ? ESViewMapPtr(engine, view) : nullptr;
-    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
 }
 
 // Files moved out of the program folder for a test and put back after it.
@@ -495,6 +489,56 @@ TEST_F(Commands, SaveWritesAnUnmodifiedProjectAndANewOneGoesToSaveAs)
     EXPECT_EQ(Driving(script, [&] { return SMenuFileSave(untitled, 103, nullptr, 0); }), RC_CANCELLED);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(script.StepsDone() >= 2);
+
+    // A first Save whose file cannot be replaced says so once.
+    std::string held = dir.MakeFile("Held.kvp", "kept");
+    HANDLE hold = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    DialogScript failing;
+    failing.Then(Opened("Save As", &dialog)).Then([&] {
+        SetWindowTextA(NameBox(dialog), held.c_str());
+        DialogScript::Click(dialog, IDOK);
+        return true;
+    }).Then(Answer(IDYES));
+    ResultCode failed = Driving(failing, [&] { return SMenuFileSave(untitled, 103, nullptr, 0); });
+    CloseHandle(hold);
+    EXPECT_NE(failed, RC_OK);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find("Do you want to replace this file?"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("[error " + std::to_string(failed) + "]"), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(FileBytes(held), "kept");
+}
+
+TEST_F(Commands, NewSaysOnceWhyTemplatePropertiesFailed)
+{
+    auto properties = ObservedSeam<void (*)(int, ResultCode)>("SeamTemplatePropertiesSet");
+    struct Restore {
+        decltype(properties) set;
+        ~Restore() { set(0, RC_OK); }
+    } restore{properties};
+    for (ResultCode answer : {RC_NOT_IMPLEMENTED, RC_CANCELLED}) {
+        properties(1, answer);
+        boxes.clear();
+        HWND dialog = nullptr;
+        DialogScript script;
+        script.Then(Opened("Project Templates", &dialog)).Then([&] {
+            DialogScript::Click(dialog, 3001);
+            return true;
+        });
+        if (answer != RC_CANCELLED)
+            script.Then(Answer(IDOK));
+        script.Then([&] {
+            DialogScript::Click(dialog, IDCANCEL);
+            return true;
+        });
+        EXPECT_EQ(Driving(script, [&] { return SMenuFileNew(frame, 100, nullptr, 0); }), RC_CANCELLED);
+        if (answer == RC_CANCELLED) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]");
+    }
 }
 
 TEST_F(Commands, PageSetupStoresWholeInchesAndPrintReportsFailures)

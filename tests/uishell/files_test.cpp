@@ -1,6 +1,6 @@
 // The file history, the Getting Started choices, Catalog Help and the question before a
 // modified file is closed.
-#include "shelltest.h"
+#include "observed.h"
 
 #include "../filebytes.h"
 
@@ -25,13 +25,6 @@ std::vector<std::string> HistoryItems(HWND frame)
 std::string Typed(const std::string& text)
 {
     return "1" + text;
-}
-
-RFile* FileOfView(int32_t view)
-{
-    Engine* engine = EngineGet();
-    EViewMap* entry = engine ? ESViewMapPtr(engine, view) : nullptr;
-    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
 }
 
 } // namespace
@@ -115,6 +108,19 @@ TEST_F(ShellTest, StartupChoicesMakeProjectsOrPostTheirCommands)
         EXPECT_TRUE(PeekMessageA(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) << choice;
         EXPECT_EQ(msg.wParam, command) << choice;
     }
+    // The Floor Plan choice starts the wizard on the new project's view; its failure is shown
+    // once.
+    MenuCapture(true, RC_NOT_IMPLEMENTED);
+    EXPECT_EQ(Answering(IDOK, [&] { return SStartupProcess(frame, 1003); }), RC_OK);
+    std::vector<ESEvent> wizard = MenuEventsTake();
+    MenuCapture(false);
+    EXPECT_GT(ViewWindows().size(), views.size());
+    ASSERT_EQ(wizard.size(), 1u);
+    EXPECT_EQ(wizard[0].action, 16);
+    EXPECT_EQ(wizard[0].detail, 0x40);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]");
+
     EXPECT_EQ(SStartupProcess(frame, 1020), RC_FAIL);
     EXPECT_EQ(SStartupProcess(frame, 0), RC_FAIL);
     EXPECT_EQ(SStartupProcess(frame, 2), RC_OK);
@@ -297,14 +303,13 @@ TEST_F(CloseQuery, NeverSavedProjectStaysOpenWhenSaveAsDidNotSaveIt)
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(IsWindow(untitled));
 
-    // Save As cancelled, or failing with its own box.
+    // Save As cancelled, or failing: it shows its own box, the question adds none.
     Seams().saveAsResultSet(RC_CANCELLED);
     EXPECT_EQ(Answering(IDYES, [&] { return SFileCloseQuery(untitled, index); }), RC_CANCELLED);
     Seams().saveAsResultSet(104);
     boxes.clear();
     EXPECT_EQ(Answering(IDYES, [&] { return SFileCloseQuery(untitled, index); }), 104);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[1].text.find("[error 104]"), std::string::npos);
+    EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(IsWindow(untitled));
 
     boxes.clear();

@@ -154,6 +154,22 @@ int gWorldAdds = 0;
 extern "C" ResultCode __real_ESBrightnessUpdate(void);
 extern "C" ResultCode __real_WSWorldAdd(WorldTreeNode* node);
 
+namespace {
+bool gTemplatePropertiesGiven = false;
+ResultCode gTemplateProperties = RC_OK;
+}
+// A template's properties answer result (given 1) instead of the engine's.
+SEAM_EXPORT void SeamTemplatePropertiesSet(int given, ResultCode result)
+{
+    gTemplatePropertiesGiven = given != 0;
+    gTemplateProperties = result;
+}
+extern "C" ResultCode __real_ESTemplatePropertiesShow(HWND owner, EFileSummary* summary);
+extern "C" ResultCode __wrap_ESTemplatePropertiesShow(HWND owner, EFileSummary* summary)
+{
+    return gTemplatePropertiesGiven ? gTemplateProperties : __real_ESTemplatePropertiesShow(owner, summary);
+}
+
 // Save As runs for real (1) or answers as set by SeamSaveAsResultSet (0).
 SEAM_EXPORT void SeamSaveAsRealSet(int real) { gSaveAsReal = real != 0; }
 SEAM_EXPORT int SeamBrightnessUpdates(void) { return gBrightnessUpdates; }

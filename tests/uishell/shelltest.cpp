@@ -65,6 +65,13 @@ std::string ProgramFolder()
     return folder.substr(0, folder.rfind('\\') + 1);
 }
 
+RFile* FileOfView(int32_t view)
+{
+    Engine* engine = EngineGet();
+    EViewMap* entry = engine ? ESViewMapPtr(engine, view) : nullptr;
+    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
+}
+
 void ShellTest::SetUp()
 {
     ASSERT_NE(Seams().bitsSet, nullptr) << "the test's own shell library is not the one loaded";

@@ -42,6 +42,9 @@ std::vector<std::string> OpensTake();
 // The program folder (the test program's own), ending in a backslash.
 std::string ProgramFolder();
 
+// The open file a view of the engine shows; null for no such view.
+RFile* FileOfView(int32_t view);
+
 // A message box that appeared while a call ran: its owner, caption, text and the button used.
 struct Box {
     HWND owner = nullptr;

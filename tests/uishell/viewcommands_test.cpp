@@ -14,13 +14,6 @@ RECT InClient(HWND window)
     return r;
 }
 
-RFile* FileOf(int32_t view)
-{
-    Engine* engine = EngineGet();
-    EViewMap* entry = ESViewMapPtr(engine, view);
-    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
-}
-
 class ViewCommands : public ShellTest {
 protected:
     void SetUp() override
@@ -47,6 +40,7 @@ struct EventCase {
 };
 
 const EventCase kEvents[] = {
+    {"File Properties", SMenuFileProperties, 105, 1, 0x20, false},
     {"Undo", SMenuEditUndo, 200, 2, 0x1, false},
     {"Cut", SMenuEditCut, 202, 2, 0x4, false},
     {"Copy", SMenuEditCopy, 203, 2, 0x8, false},
@@ -97,9 +91,9 @@ TEST_F(ViewCommands, EachHandlerSendsItsGroupAndItemAndCatalogViewsOnlyTakeInser
 
     // The engine's answer comes back unchanged.
     MenuCapture(true, 7);
-    EXPECT_EQ(SMenuEditCopy(view, 203, nullptr, 0), 7);
+    EXPECT_EQ(Answering(IDOK, [&] { return SMenuEditCopy(view, 203, nullptr, 0); }), 7);
 
-    RFile* file = FileOf(index);
+    RFile* file = FileOfView(index);
     ASSERT_NE(file, nullptr);
     FileKind kept = file->prop.kind;
     for (FileKind kind : {2, 8}) {
@@ -113,6 +107,54 @@ TEST_F(ViewCommands, EachHandlerSendsItsGroupAndItemAndCatalogViewsOnlyTakeInser
         EXPECT_TRUE(MenuEventsTake().empty());
     }
     file->prop.kind = kept;
+}
+
+TEST_F(ViewCommands, AFailureOfTheEngineIsShownOnceAndCancelOrARefusalShowNothing)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    for (const EventCase& c : kEvents) {
+        for (ResultCode answer : {RC_NOT_IMPLEMENTED, RC_OK, RC_CANCELLED}) {
+            MenuCapture(true, answer);
+            boxes.clear();
+            EXPECT_EQ(Answering(IDOK, [&] { return c.handler(view, c.command, nullptr, 0); }), answer) << c.name;
+            EXPECT_EQ(MenuEventsTake().size(), 1u) << c.name;
+            if (answer != RC_NOT_IMPLEMENTED) {
+                EXPECT_TRUE(boxes.empty()) << c.name << " " << answer;
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1u) << c.name;
+            EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]") << c.name;
+            EXPECT_EQ(boxes[0].owner, frame) << c.name;
+        }
+    }
+    MenuCapture(true, RC_NOT_IMPLEMENTED);
+    boxes.clear();
+    EXPECT_EQ(Answering(IDOK, [&] { return SMenuViewResetView(view, 314, nullptr, 0); }), RC_NOT_IMPLEMENTED);
+    EXPECT_EQ(boxes.size(), 1u) << "Reset View";
+    EXPECT_EQ(MenuEventsTake().size(), 1u);
+
+    // A catalog's view is refused before the engine: nothing is sent, nothing shown.
+    RFile* file = FileOfView(ViewIndexOf(view));
+    ASSERT_NE(file, nullptr);
+    FileKind kept = file->prop.kind;
+    file->prop.kind = 2;
+    boxes.clear();
+    EXPECT_EQ(Answering(IDOK, [&] { return SMenuToolsFloorplan(view, 907, nullptr, 0); }), RC_FAIL);
+    file->prop.kind = kept;
+    EXPECT_TRUE(MenuEventsTake().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The program's own frame, shell and engine: the wizard is not built yet.
+TEST_F(ViewCommands, FloorPlanWizardFromTheMenuSaysItIsNotBuiltOnce)
+{
+    HWND view = ProjectNew("Normal");
+    ASSERT_NE(view, nullptr);
+    Answering(IDOK, [&] { return SendMessageA(frame, WM_COMMAND, 907, 0); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]");
+    EXPECT_EQ(boxes[0].caption, "Vexmar Domvira3D");
 }
 
 TEST_F(ViewCommands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
@@ -241,7 +283,7 @@ TEST_F(ViewCommands, DeleteEndsAShownHoverTipBeforeTheEventGoesOut)
     SendMessageA(view, WM_TIMER, 100, 0);
     SendMessageA(view, WM_TIMER, 100, 0);
     ASSERT_EQ(tips().size(), 1u);
-    RFile* file = FileOf(ViewIndexOf(view));
+    RFile* file = FileOfView(ViewIndexOf(view));
     ASSERT_NE(file, nullptr);
     FileKind kept = file->prop.kind;
     file->prop.kind = 2;

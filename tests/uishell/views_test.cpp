@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <shlobj.h>
 #include <algorithm>
+#include "../anyfile/scratchfolder.h"
+#include "../filebytes.h"
 #include "render.h"
 #include "observed.h"
 #include "viewseams.h"
@@ -105,7 +107,7 @@ protected:
             SendMessageA(gApp.splash, WM_KEYDOWN, VK_SPACE, 0);
         // An earlier frame of this process may have ended while the program was inactive.
         SMenuLoopExit();
-        std::string name = ProgramFolder() + "Views.kvp";
+        std::string name = ProjectPath();
         name.insert(name.begin(), '1');
         ASSERT_EQ(Answering(IDOK, [&] { return ESFileOpen(&name[0]); }), RC_OK);
         ASSERT_TRUE(boxes.empty()) << boxes[0].text;
@@ -137,6 +139,9 @@ protected:
         SetCursorPos(systemCursor.x, systemCursor.y);
     }
 
+    // The project the views show.
+    virtual std::string ProjectPath() { return ProgramFolder() + "Views.kvp"; }
+
     // The cursor at a point of the view's viewport (client coordinates). The system's cursor
     // goes there too: the moves the system sends of itself (after a capture ends, a window
     // under the cursor changes, ...) then come from where the test's pointer is.
@@ -153,6 +158,18 @@ protected:
     {
         CursorAt(view, x, y);
         SendMessageA(ViewportOf(view), message, keys, MAKELPARAM(x, y));
+    }
+
+    // The pointer comes to rest over the view near (32, 20), where the engine names name: the
+    // view tracks it, its tip still to come.
+    void PointerRests(HWND view, const char* name)
+    {
+        VSeams().engineSet(0, RC_OK, 0);
+        VSeams().hoverTextSet(name);
+        Activate(view);
+        SetActiveWindow(frame);
+        Mouse(view, WM_MOUSEMOVE, 30, 20);
+        Mouse(view, WM_MOUSEMOVE, 32, 20);
     }
 
     // The view made active by a click on its caption.
@@ -608,13 +625,7 @@ TEST_F(ViewsTest, WalkStepsKeyStatesCursorsAndTheirEnd)
 
 TEST_F(ViewsTest, HoverTipAtRestAndItsEnd)
 {
-    VSeams().engineSet(0, RC_OK, 0);
-    VSeams().hoverTextSet("Box at rest");
-    Activate(perspective);
-    SetActiveWindow(frame);
-
-    Mouse(perspective, WM_MOUSEMOVE, 30, 20);
-    Mouse(perspective, WM_MOUSEMOVE, 32, 20);
+    PointerRests(perspective, "Box at rest");
     EXPECT_EQ(Actions(), (std::vector<int>{48, 48})) << "hover moves inside the viewport";
     ASSERT_TRUE(PumpUntil([&] { return ShownTip() != nullptr; }, 2000));
     HWND shown = ShownTip();
@@ -638,6 +649,23 @@ TEST_F(ViewsTest, HoverTipAtRestAndItsEnd)
     EXPECT_EQ(placed.top, cursor.y + 20);
     EXPECT_NE(GetActiveWindow(), shown);
 
+    // The name is painted: dark text pixels across about its width on the light box.
+    RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    int width = placed.right - placed.left, height = placed.bottom - placed.top;
+    std::vector<uint32_t> pixels = WindowPixels(shown, width, height);
+    int inked = 0, left = width, right = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            if ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF) < 3 * 96) {
+                ++inked;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_GT(inked, 20) << "an empty box";
+    EXPECT_GE(right - left, extent.right * 3 / 4) << "the text spans the box";
+
     // A move that does not move (the system repeats them) leaves the tip up.
     Events();
     SendMessageA(ViewportOf(perspective), WM_MOUSEMOVE, 0, MAKELPARAM(32, 20));
@@ -658,6 +686,106 @@ TEST_F(ViewsTest, HoverTipAtRestAndItsEnd)
     Mouse(perspective, WM_MOUSEMOVE, 40, 31);
     EXPECT_EQ(Actions(), std::vector<int>{48});
     SAppOptionsTGet()->showToolTips = 1;
+}
+
+TEST_F(ViewsTest, HoverTipNeedsANameAndEndsWhenThePointerLeaves)
+{
+    // The engine names nothing under the pointer: no tip, not an empty box.
+    PointerRests(perspective, "");
+    PumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(ShownTip(), nullptr);
+    EXPECT_NE(Actions(), std::vector<int>{}) << "the name was asked for";
+
+    // Named: the tip comes, and goes once the pointer is over another window.
+    VSeams().hoverTextSet("Chair");
+    Mouse(perspective, WM_MOUSEMOVE, 40, 30);
+    ASSERT_TRUE(PumpUntil([&] { return ShownTip() != nullptr; }, 2000));
+    EXPECT_EQ(GetCapture(), nullptr) << "a resting pointer holds no capture";
+    RECT status;
+    GetWindowRect(gApp.statusBar, &status);
+    VSeams().cursorSet(1, status.left + 5, status.top + 5);
+    SetCursorPos(status.left + 5, status.top + 5);
+    EXPECT_TRUE(PumpUntil([&] { return ShownTip() == nullptr; }, 2000));
+}
+
+// The frame's shortcut keys through the program's own loop, the pointer resting over a view
+// (tracked, then with its tip shown): Ctrl+S saves and Ctrl+O opens the Open dialog; a press
+// in progress holds them back.
+class ShortcutsOverAView : public ViewsTest {
+protected:
+    std::string ProjectPath() override
+    {
+        copy = scratch / "Views.kvp";
+        EXPECT_TRUE(CopyFileA((ProgramFolder() + "Views.kvp").c_str(), copy.c_str(), FALSE));
+        return copy;
+    }
+
+    // The character a key chord makes, typed to the frame.
+    void Typed(WPARAM character)
+    {
+        PostMessageA(frame, WM_CHAR, character, 1);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ProgramMessageDispatch(&msg);
+    }
+
+    // The project changed and the copy on disk stale: true when Ctrl+S saved it.
+    bool CtrlSSaves()
+    {
+        { std::ofstream(copy, std::ios::binary | std::ios::trunc) << "stale"; }
+        RFile* file = FileOfView(ViewIndexOf(ActiveView()));
+        if (!file)
+            return false;
+        file->modified = -1;
+        Typed(19);
+        std::string written = FileBytes(copy);
+        return written != "stale" && written.size() > 5 && file->modified == 0;
+    }
+
+    // True when Ctrl+O brought up the Open dialog (cancelled here).
+    bool CtrlOOpens()
+    {
+        bool opened = false;
+        DialogScript script;
+        script.Then([&] {
+            HWND dialog = DialogScript::FindDialog("Open");
+            if (!dialog)
+                return false;
+            opened = true;
+            DialogScript::Click(dialog, IDCANCEL);
+            return true;
+        });
+        script.Start(10000);
+        Typed(15);
+        script.Stop();
+        return opened;
+    }
+
+    ScratchFolder scratch;
+    std::string copy;
+};
+
+TEST_F(ShortcutsOverAView, ReachTheirCommandsWhileThePointerRestsAndWaitForAPress)
+{
+    PointerRests(perspective, "Chair");
+    EXPECT_EQ(Actions(), (std::vector<int>{48, 48})) << "tracked";
+    ASSERT_EQ(ShownTip(), nullptr);
+    EXPECT_TRUE(CtrlSSaves()) << "tracked";
+    EXPECT_TRUE(CtrlOOpens()) << "tracked";
+
+    ASSERT_TRUE(PumpUntil([&] { return ShownTip() != nullptr; }, 2000));
+    EXPECT_TRUE(CtrlSSaves()) << "tip shown";
+    EXPECT_TRUE(CtrlOOpens()) << "tip shown";
+
+    // A press on a selected part holds the keys back; its release gives them back.
+    static RPartInst part;
+    ESPickInfo selected = {2, -1, &part, 0};
+    VSeams().pickSet(1, &selected, 1);
+    Mouse(perspective, WM_LBUTTONDOWN, 32, 20, MK_LBUTTON);
+    EXPECT_FALSE(CtrlSSaves()) << "pressed";
+    EXPECT_EQ(FileBytes(copy), "stale");
+    Mouse(perspective, WM_LBUTTONUP, 32, 20);
+    EXPECT_TRUE(CtrlSSaves()) << "released";
 }
 
 TEST_F(ViewsTest, AutoScrollNearTheEdgeAndCatalogDrags)

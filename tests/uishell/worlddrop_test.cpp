@@ -20,13 +20,6 @@ WorldTreeNode* Find(WorldTreeNode* node, const std::function<bool(WorldTreeNode*
     return nullptr;
 }
 
-RFile* FileOfView(int32_t view)
-{
-    Engine* engine = EngineGet();
-    EViewMap* entry = engine ? ESViewMapPtr(engine, view) : nullptr;
-    return entry ? static_cast<RFile*>(LHTableItemGet(engine->openFiles, entry->openFileIndex)) : nullptr;
-}
-
 std::vector<RPartInst*> PartsIn(RPartInst* parent)
 {
     std::vector<RPartInst*> parts;

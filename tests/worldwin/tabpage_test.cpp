@@ -371,32 +371,44 @@ TEST_F(Menus, CommandsGoToTheShellWithTheItem)
         {CMD_OBJECT_COPY, "SObjCopy", {inst, 3}},
         {CMD_OBJECT_VIEW, nullptr, {}},     // no object view: the message instead
     };
+    // A command the shell could not carry out is shown once; done or cancelled, nothing is.
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        seams::Clear();
-        std::vector<Box> boxes = WithBoxes([&] { Popup(ItemAt(0).x, ItemAt(0).y, c.command); });
-        if (c.call) {
-            ASSERT_EQ(seams::Count(c.call), 1);
-            EXPECT_EQ(seams::CallsOf(c.call)[0].args, c.args);
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, "No Object View is available for this item.");
+        for (intptr_t answer : {RC_OK, RC_CANCELLED, RC_NOT_IMPLEMENTED}) {
+            SCOPED_TRACE(std::to_string(c.command) + " answered " + std::to_string(answer));
+            seams::Clear();
+            if (c.call)
+                seams::Answer(c.call, answer);
+            std::vector<Box> boxes = WithBoxes([&] { Popup(ItemAt(0).x, ItemAt(0).y, c.command); });
+            if (c.call) {
+                ASSERT_EQ(seams::Count(c.call), 1);
+                EXPECT_EQ(seams::CallsOf(c.call)[0].args, c.args);
+                ASSERT_EQ(boxes.size(), answer == RC_NOT_IMPLEMENTED ? 1u : 0u);
+                if (!boxes.empty()) {
+                    EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]");
+                }
+            } else {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, "No Object View is available for this item.");
+            }
         }
     }
     // The chair's catalog: the browser, owned by the page.
     seams::Clear();
-    Popup(ItemAt(1).x, ItemAt(1).y, CMD_OBJECT_CATALOG);
+    seams::Answer("SCatalogView", RC_NOT_IMPLEMENTED);
+    std::vector<Box> boxes = WithBoxes([&] { Popup(ItemAt(1).x, ItemAt(1).y, CMD_OBJECT_CATALOG); });
     ASSERT_EQ(seams::Count("SCatalogView"), 1);
     Call browse = seams::CallsOf("SCatalogView")[0];
     EXPECT_EQ(browse.Handle<HWND>(0), page);
     EXPECT_EQ(browse.Arg(2), 3);
+    EXPECT_EQ(boxes.size(), 1u) << "the browser is not built";
     // The background's Properties: the file of the first item.
     seams::Clear();
-    Popup(170, 200, CMD_FILE_PROPERTIES);
+    seams::Answer("SObjFilePropNew", RC_NOT_IMPLEMENTED);
+    boxes = WithBoxes([&] { Popup(170, 200, CMD_FILE_PROPERTIES); });
     ASSERT_EQ(seams::Count("SObjFilePropNew"), 1);
     EXPECT_EQ(seams::CallsOf("SObjFilePropNew")[0].args,
               (std::vector<intptr_t>{reinterpret_cast<intptr_t>(catalog.File()), 3}));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(Menus, DeleteRemovesTheItemOnlyWhenTheShellDeletedIt)
@@ -407,12 +419,13 @@ TEST_F(Menus, DeleteRemovesTheItemOnlyWhenTheShellDeletedIt)
     Show({chair, table}, catalog);
     Spy tabs(bar);
 
-    // Refused by the shell: the item stays.
+    // Refused by the shell: the item stays, and the user is told why once.
     seams::Answer("SObjDelete", 1);
     std::vector<Box> boxes = WithBoxes([&] { Popup(ItemAt(0).x, ItemAt(0).y, CMD_OBJECT_DELETE); }, IDYES);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Are you sure you want to delete the object?");
     EXPECT_EQ(boxes[0].caption, "Vexmar Domvira3D");
+    EXPECT_NE(boxes[1].text.find("[error 1]"), std::string::npos) << boxes[1].text;
     ASSERT_EQ(seams::Count("SObjDelete"), 1);
     EXPECT_EQ(seams::CallsOf("SObjDelete")[0].args,
               (std::vector<intptr_t>{reinterpret_cast<intptr_t>(chair->instance), 3}));

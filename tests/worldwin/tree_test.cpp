@@ -291,12 +291,23 @@ TEST_F(Tree, PopupsOfAFileAndOfAScene)
             Click(WM_RBUTTONUP, row, depth);
         }, command);
     };
+    seams::Answer("SObjFilePropNew", RC_OK);
+    seams::Answer("SObjPropNew", RC_OK);
     EXPECT_EQ(popup(1, 1, CMD_FILE_PROPERTIES), "40001 Pr&operties...|");
     ASSERT_EQ(seams::Count("SObjFilePropNew"), 1);
     EXPECT_EQ(seams::CallsOf("SObjFilePropNew")[0].args, (std::vector<intptr_t>{0, 6}));
     EXPECT_EQ(popup(2, 2, CMD_OBJECT_PROPERTIES), "40004 Pr&operties...|");
     ASSERT_EQ(seams::Count("SObjPropNew"), 1);
     EXPECT_EQ(seams::CallsOf("SObjPropNew")[0].args, (std::vector<intptr_t>{reinterpret_cast<intptr_t>(inst), 6}));
+    // A command the shell could not carry out is shown once; a cancelled one is not.
+    for (intptr_t answer : {RC_CANCELLED, RC_NOT_IMPLEMENTED}) {
+        seams::Answer("SObjPropNew", answer);
+        std::vector<Box> boxes = WithBoxes([&] { popup(2, 2, CMD_OBJECT_PROPERTIES); });
+        ASSERT_EQ(boxes.size(), answer == RC_NOT_IMPLEMENTED ? 1u : 0u) << answer;
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]");
+        }
+    }
     // The root has no popup.
     EXPECT_EQ(popup(0, 0, 0), "");
 }
