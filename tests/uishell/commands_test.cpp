@@ -918,7 +918,7 @@ TEST_F(Commands, GettingStartedsFloorPlanWizardRunsOnTheNewFloorPlansTopView)
     EXPECT_NE(DialogScript::Text(ActiveView()).find("Top"), std::string::npos) << DialogScript::Text(ActiveView());
 }
 
-// The wizard hands the runtime's code to the menu road, which reports it.
+// The wizard hands the runtime's code to the menu road, which shows it once.
 TEST_F(Commands, AWizardBuildWithoutItsCatalogEndsWithTheRuntimesCode)
 {
     EXPECT_EQ(SStartupProcess(frame, 1002), RC_OK);
@@ -936,7 +936,11 @@ TEST_F(Commands, AWizardBuildWithoutItsCatalogEndsWithTheRuntimesCode)
             DialogScript::Click(page, 1003);
             return true;
         });
-    EXPECT_EQ(Driving(script, [&] { return SMenuToolsFloorplan(view, 907, nullptr, 0); }), RC_FAIL);
+    // Through the frame, as the Tools menu reaches it.
+    EXPECT_EQ(Driving(script, [&] { return SendMessageA(frame, WM_COMMAND, 907, 0); }), 0);
     EXPECT_TRUE(script.StepsDone() >= 10u);
     EXPECT_EQ(DialogScript::FindDialog("Floor Plan Wizard--Completed"), nullptr);
+    // The failure is shown once, with the runtime's code.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("[error 1]"), std::string::npos) << boxes[0].text;
 }

@@ -147,16 +147,6 @@ TEST_F(ViewCommands, AFailureOfTheEngineIsShownOnceAndCancelOrARefusalShowNothin
 }
 
 // The program's own frame, shell and engine: the wizard is not built yet.
-TEST_F(ViewCommands, FloorPlanWizardFromTheMenuSaysItIsNotBuiltOnce)
-{
-    HWND view = ProjectNew("Normal");
-    ASSERT_NE(view, nullptr);
-    Answering(IDOK, [&] { return SendMessageA(frame, WM_COMMAND, 907, 0); });
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "This functionality has not yet been implemented\n[error 10]");
-    EXPECT_EQ(boxes[0].caption, "Vexmar Domvira3D");
-}
-
 TEST_F(ViewCommands, ShowGridAnswersOneOnSuccessAndShowLightsZeroWithoutAView)
 {
     HWND view = ProjectNew("Normal");
