@@ -428,26 +428,17 @@ std::string UrlDecoded(const std::string& url)
     return out;
 }
 
-// The bytes of a file named by UTF-8 text in a folder.
-std::string ReadUtf8Named(const std::string& folder, const std::string& utf8)
+// A UTF-8 file name in the code page the exporters' names come in.
+std::string AnsiOf(const std::string& utf8)
 {
-    auto wide = [](const std::string& text, UINT page) {
-        std::wstring w(text.size() + 1, L'\0');
-        int n = MultiByteToWideChar(page, 0, text.c_str(), -1, w.data(), static_cast<int>(w.size()));
-        w.resize(n > 0 ? static_cast<size_t>(n) - 1 : 0);
-        return w;
-    };
-    std::wstring path = wide(folder, CP_ACP) + L"\\" + wide(utf8, CP_UTF8);
-    std::string bytes;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(h);
-    return bytes;
+    std::wstring wide(utf8.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    std::string ansi(utf8.size() * 2 + 1, '\0');
+    int m = n > 0 ? WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), static_cast<int>(ansi.size()),
+                                        nullptr, nullptr)
+                  : 0;
+    ansi.resize(m > 0 ? static_cast<size_t>(m) - 1 : 0);
+    return ansi;
 }
 
 TEST_F(Exporters, APageNamesTheFileBesideItByAUrlThatFindsIt)
@@ -477,7 +468,7 @@ TEST_F(Exporters, APageNamesTheFileBesideItByAUrlThatFindsIt)
             std::string src = found[2];
             EXPECT_EQ(src, std::string(c.world) + (format == SAVETYPE_JPEG ? ".jpg" : ".wrl"));
             // The reference resolved as a browser resolves it: the file written beside the page.
-            std::string beside = ReadUtf8Named(scratch_.Path(), UrlDecoded(src));
+            std::string beside = Read(Path(AnsiOf(UrlDecoded(src))));
             if (format == SAVETYPE_JPEG)
                 EXPECT_EQ(beside.substr(0, 2), "\xFF\xD8");
             else
