@@ -177,6 +177,18 @@ void SaveTypeChange(HWND hook, const OPENFILENAMEA* ofn)
     SendMessageA(dialog, CDM_SETCONTROLTEXT, static_cast<WPARAM>(box), reinterpret_cast<LPARAM>(name.c_str()));
 }
 
+// The offered name is selected, so that what the user types replaces it.
+void SaveNameSelect(HWND hook)
+{
+    HWND dialog = GetParent(hook);
+    int id = NameBoxId(dialog);
+    HWND box = GetDlgItem(dialog, id);
+    if (id == cmb13)
+        SendMessageA(box, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    else
+        SendMessageA(box, EM_SETSEL, 0, -1);
+}
+
 const char* ExtensionOfCode(FileSaveTypeCode code)
 {
     switch (code) {
@@ -279,6 +291,8 @@ UINT_PTR CALLBACK FileDlgSaveHook(HWND hook, UINT message, WPARAM wParam, LPARAM
         return LOWORD(wParam) == IDC_SAVE_INTERNET ? 1 : 0;
     case WM_NOTIFY: {
         auto* notify = reinterpret_cast<OFNOTIFYA*>(lParam);
+        if (notify->hdr.code == CDN_INITDONE)
+            SaveNameSelect(hook);
         if (!gSaveType)
             return 0;
         if (notify->hdr.code == CDN_TYPECHANGE)

@@ -71,7 +71,7 @@ function(domvra_dll name)
     RUNTIME_OUTPUT_DIRECTORY "${DOMVRA_BIN_DIR}"
     ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib/linker"
     LINK_DEPENDS "${def}")
-  target_link_libraries(${name} PRIVATE domvra_common domvra_link)
+  target_link_libraries(${name} PRIVATE domvra_common domvra_link domvra_stackguard)
   add_dependencies(${name} domvra_implibs)
   foreach(imp ${ARG_IMPORTS})
     domvra_import_lib(lib ${imp})

@@ -82,18 +82,31 @@ bool HttpReceiveOne(CHttp* http)
     return true;
 }
 
+// The Host header of a direct request: the host, and its port unless it is 80.
+std::string HttpHostHeader(const CHttp* http)
+{
+    std::string host = "Host: ";
+    host += http->host ? http->host : "";
+    if (http->port != 80)
+        host.append(":").append(std::to_string(http->port));
+    return host.append("\r\n");
+}
+
 void HttpRequest(CHttp* http)
 {
-    // The request line carries the address without user information, blanks escaped.
+    // A proxy is asked for the whole address, a server directly for its path (with a Host
+    // header, which name-based servers need); never with the user information, blanks escaped.
+    std::string written = http->proxyHost ? CUrlWithoutUserInfo(http->url) : CUrlRequestPath(http->url);
     std::string target;
-    for (char c : CUrlWithoutUserInfo(http->url)) {
+    for (char c : written) {
         if (c == ' ')
             target += "%20";
         else
             target += c;
     }
-    int n = snprintf(http->buffer, (size_t)http->bufferSize, "GET %s HTTP/1.0\r\nAccept: */*\r\n\r\n",
-                     target.c_str());
+    std::string host = http->proxyHost ? std::string() : HttpHostHeader(http);
+    int n = snprintf(http->buffer, (size_t)http->bufferSize, "GET %s HTTP/1.0\r\n%sAccept: */*\r\n\r\n",
+                     target.c_str(), host.c_str());
     if (n <= 0 || n >= http->bufferSize) {
         CHttpFail(http, HTTP_ERR_REMOTE_PATH);
         return;

@@ -196,20 +196,53 @@ const char* CUrlHost(const CUrl* url) { return CUrlPart(url, CURL_HOST); }
 const char* CUrlPortText(const CUrl* url) { return CUrlPart(url, CURL_PORT); }
 const char* CUrlPath(const CUrl* url) { return CUrlPart(url, CURL_PATH); }
 
-std::string CUrlWithoutUserInfo(const char* address)
+namespace {
+
+// Where the authority ("user:password@host:port") of an address begins, after its "//";
+// null when the address has none.
+const char* UrlAuthorityStart(const char* address)
 {
-    if (!address)
-        return std::string();
-    std::string result(address);
     const char* cursor = UrlSchemeStart(address);
     size_t k = strcspn(cursor, "=;/#?:");
     if (cursor[k] == ':')
         cursor += k + 1;
     if (cursor[0] != '/' || cursor[1] != '/')
+        return nullptr;
+    return cursor + 2;
+}
+
+} // namespace
+
+std::string CUrlWithoutUserInfo(const char* address)
+{
+    if (!address)
+        return std::string();
+    std::string result(address);
+    const char* cursor = UrlAuthorityStart(address);
+    if (!cursor)
         return result;
-    cursor += 2;
     size_t s = strcspn(cursor, "/@");
     if (cursor[s] == '@')
         result.erase((size_t)(cursor - address), s + 1);
     return result;
+}
+
+std::string CUrlRequestPath(const char* address)
+{
+    if (!address)
+        return "/";
+    const char* cursor = UrlAuthorityStart(address);
+    if (cursor) {
+        cursor += strcspn(cursor, "/@");
+        if (*cursor == '@')
+            cursor += 1 + strcspn(cursor + 1, "/");
+    } else {
+        // No authority: what follows the scheme is the path.
+        cursor = UrlSchemeStart(address);
+        size_t k = strcspn(cursor, "=;/#?:");
+        if (cursor[k] == ':')
+            cursor += k + 1;
+    }
+    std::string path = *cursor == '/' ? "" : "/";
+    return path.append(cursor);
 }

@@ -50,5 +50,8 @@ const char* CUrlPath(const CUrl* url);
 // The address text without its user information ("name:password@"), for every copy that is
 // sent as a request line, logged, shown or stored.
 std::string CUrlWithoutUserInfo(const char* address);
+// The path and query of an address as written ("/" when it has none): the request target a
+// server is asked for directly.
+std::string CUrlRequestPath(const char* address);
 
 #endif

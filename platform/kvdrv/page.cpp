@@ -26,6 +26,26 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
+// A file name as a relative URL: every byte but a letter, a digit and "-._~" percent-encoded,
+// so that '#', '?', '%', blanks and non-ASCII (UTF-8) bytes name the file and nothing else.
+std::string RelativeUrl(const std::string& utf8)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : utf8) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string TextOf(UStr s)
 {
     return s ? Escaped(Utf8(s + 1)) : std::string();
@@ -97,6 +117,22 @@ HGLOBAL PictureTake(RCam* camera, int32_t width, int32_t height)
     return dib;
 }
 
+// The page is written after the file beside it: a page that another program holds open is
+// refused before anything is written, with the answer its replacement would get, so the old
+// page and the old file beside it both stay as they were. Any other obstacle is met by the
+// write itself.
+ResultCode PageReplaceableCheck(const std::string& page)
+{
+    HANDLE h = CreateFileA(page.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return RC_OK;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? RC_FILE_ACCESS_DENIED : RC_OK;
+}
+
 } // namespace
 
 extern "C" ResultCode RHSave(EViewRef* ref, UStr path, HTMLOptions* options, LList* selection)
@@ -111,7 +147,9 @@ extern "C" ResultCode RHSave(EViewRef* ref, UStr path, HTMLOptions* options, LLi
         std::string page = path + 1;
         std::string folder = FolderOf(page), base = BaseOf(page);
         std::string beside = base + (form == SAVETYPE_JPEG ? ".jpg" : ".wrl");
-        ResultCode rc;
+        ResultCode rc = PageReplaceableCheck(page);
+        if (rc != RC_OK)
+            return rc;
         if (form == SAVETYPE_JPEG) {
             const RViewRender* render =
                 ref->view->kind == PART_VIEW ? static_cast<const RViewRender*>(ref->view->render) : nullptr;
@@ -127,7 +165,7 @@ extern "C" ResultCode RHSave(EViewRef* ref, UStr path, HTMLOptions* options, LLi
         if (rc != RC_OK)
             return rc;
         std::string size = "width=\"" + std::to_string(options->width) + "\" height=\"" + std::to_string(options->height) + "\"";
-        std::string src = Escaped(Utf8(beside.c_str()));
+        std::string src = RelativeUrl(Utf8(beside.c_str()));
         std::string title = TextOf(options->title);
         std::string html = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<!DOCTYPE html>\n"

@@ -74,6 +74,33 @@ session_failed() {
   done
 }
 
+# A display of our own, whatever the caller's DISPLAY: Xvfb picks a free number (it has no
+# lock file for it; its listening socket is what holds the number) and writes it with a
+# newline once it accepts clients. Only holders of a fresh cookie may connect. Its cookie,
+# number and log go into DIR. Sets DISPLAY, XAUTHORITY and session_xvfb_pid.
+#   session_xvfb_start DIR
+session_xvfb_start() {
+  local dir=$1 auth="$1/Xauthority" cookie n="" i
+  cookie=$(mcookie)
+  # The server takes every cookie of its file, whatever display it is written for.
+  : >"$auth"
+  xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  : >"$dir/display"
+  Xvfb -displayfd 3 -auth "$auth" -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+  session_xvfb_pid=$!
+  for i in $(seq 1 300); do
+    if IFS= read -r n <"$dir/display" && [[ $n =~ ^[0-9]+$ ]]; then break; fi
+    n=""
+    kill -0 "$session_xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$n" ] || return 1
+  xauth -q -f "$auth" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
+  export DISPLAY=":$n"
+  export XAUTHORITY="$auth"
+}
+
 session_begin() {
   local prefix=$1
   session_prefix=$(realpath -m "$prefix")
@@ -86,32 +113,10 @@ session_begin() {
   mkdir -p "$(dirname "$session_prefix")"
   session_dir=$(mktemp -d "$build/.session.XXXXXX")
 
-  # A display of our own, whatever the caller's DISPLAY: Xvfb picks a free number (it has no
-  # lock file for it; its listening socket is what holds the number) and writes it with a
-  # newline once it accepts clients. Only holders of the session's cookie may connect.
-  local auth="$session_dir/Xauthority" cookie
-  cookie=$(mcookie)
-  # The server takes every cookie of its file, whatever display it is written for.
-  : >"$auth"
-  xauth -q -f "$auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-  : >"$session_dir/display"
-  Xvfb -displayfd 3 -auth "$auth" -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 </dev/null &
-  session_xvfb_pid=$!
-  local n="" i
-  for i in $(seq 1 300); do
-    if IFS= read -r n <"$session_dir/display" && [[ $n =~ ^[0-9]+$ ]]; then break; fi
-    n=""
-    kill -0 "$session_xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -z "$n" ]; then
+  if ! session_xvfb_start "$session_dir"; then
     session_failed "Xvfb did not start"
     return 1
   fi
-  xauth -q -f "$auth" add ":$n" MIT-MAGIC-COOKIE-1 "$cookie"
-  export DISPLAY=":$n"
-  export XAUTHORITY="$auth"
   # An X client must get through before Wine is given the display.
   if ! timeout 20 xwd -root -silent -display "$DISPLAY" >/dev/null 2>>"$session_dir/xvfb.log"; then
     session_failed "display $DISPLAY does not answer"
@@ -136,7 +141,7 @@ session_begin() {
   fi
   # Right after the boot a program's first top-level window may fail to be made, so a probe
   # makes one, again until it succeeds.
-  local ok=0
+  local ok=0 i
   for i in 1 2 3 4 5 6; do
     if session_wine 120 "$session_driver" probe >"$log" 2>&1; then
       ok=1

@@ -350,6 +350,29 @@ TEST_F(FileDialogs, SaveNamesFollowTheirExtensionOrTakeTheTypes)
     }
 }
 
+TEST_F(FileDialogs, SaveOffersItsNameSelectedSoTypingReplacesIt)
+{
+    HWND edit = nullptr, focus = nullptr;
+    DWORD from = 99, to = 99;
+    script.Then(Opened("Save As")).Then([&] {
+        HWND box = NameBox(dialog);
+        edit = GetDlgCtrlID(box) == cmb13 ? FindWindowExA(box, nullptr, "Edit", nullptr) : box;
+        focus = GetFocus();
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        // Typed as the keyboard types, into the window that has the focus.
+        for (char c : std::string("room"))
+            SendMessageA(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
+        DialogScript::Click(dialog, IDOK);
+        return true;
+    });
+    ASSERT_EQ(Save("untitled.kvp", SAVETYPE_PROJECT), 0);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(focus, edit);
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, strlen("untitled.kvp"));
+    EXPECT_TRUE(SameText(name, "1" + project + "\\room.kvp")) << name;
+}
+
 TEST_F(FileDialogs, SaveAsksBeforeReplacingAndNoKeepsTheDialogOpen)
 {
     std::string existing = dir.MakeFile("project\\room.kvp");

@@ -404,7 +404,7 @@ TEST_F(Exporters, PagesEscapeTheirTextsAndShowThePictureOrTheWorld)
     std::string second = Path("world page.htm");
     typed = "1" + second;
     ASSERT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), RC_OK);
-    EXPECT_NE(Read(second).find("<embed src=\"world page.wrl\" width=\"320\" height=\"200\""), std::string::npos);
+    EXPECT_NE(Read(second).find("<embed src=\"world%20page.wrl\" width=\"320\" height=\"200\""), std::string::npos);
     EXPECT_EQ(Read(Path("world page.wrl")).rfind("#VRML V2.0 utf8\n", 0), 0u);
     Keep(second, "world_page.htm");
     Keep(Path("world page.wrl"), "world_page.wrl");
@@ -413,21 +413,113 @@ TEST_F(Exporters, PagesEscapeTheirTextsAndShowThePictureOrTheWorld)
     EXPECT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), RC_FAIL);
 }
 
-TEST_F(Exporters, AWriteToATargetHeldOpenFailsAndKeepsTheOldBytes)
+// The text of a percent-encoded URL (%XX escapes only: the page writes nothing else).
+std::string UrlDecoded(const std::string& url)
 {
-    std::string path = Path("held.wrl");
-    HANDLE held = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    DWORD wrote = 0;
-    WriteFile(held, "old", 3, &wrote, nullptr);
-    ResultCode rc = Vrml(path, SAVETYPE_VRML1, {0, 1, 1, 0, 1, 100, 100});
-    CloseHandle(held);
-    EXPECT_GE(rc, RC_FILE);
-    EXPECT_LE(rc, RC_FILE_SERVER_FULL);
-    EXPECT_EQ(Read(path), "old");
-    EXPECT_FALSE(Exists(path + ".tmp"));
+    std::string out;
+    for (size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size()) {
+            out += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += url[i];
+        }
+    }
+    return out;
+}
 
-    EXPECT_EQ(Vrml(path, 256, {0, 1, 1, 0, 1, 100, 100}), RC_FAIL);
+// A UTF-8 file name in the code page the exporters' names come in.
+std::string AnsiOf(const std::string& utf8)
+{
+    std::wstring wide(utf8.size() + 1, L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    std::string ansi(utf8.size() * 2 + 1, '\0');
+    int m = n > 0 ? WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(), static_cast<int>(ansi.size()),
+                                        nullptr, nullptr)
+                  : 0;
+    ansi.resize(m > 0 ? static_cast<size_t>(m) - 1 : 0);
+    return ansi;
+}
+
+TEST_F(Exporters, APageNamesTheFileBesideItByAUrlThatFindsIt)
+{
+    const struct {
+        const char* page;   // ANSI, as the save dialog gives it
+        const char* world;  // the reference the page holds, without its extension
+    } cases[] = {
+        {"plain_Name-1.htm", "plain_Name-1"},
+        {"page #1.htm", "page%20%231"},
+        {"100%41.htm", "100%2541"},
+        {"a&b'c.htm", "a%26b%27c"},
+        {"caf\xE9 \xFC.htm", "caf%C3%A9%20%C3%BC"},
+    };
+    for (const auto& c : cases) {
+        for (int32_t format : {SAVETYPE_VRML2, SAVETYPE_JPEG}) {
+            SCOPED_TRACE(std::string(c.page) + (format == SAVETYPE_JPEG ? " with its picture" : " with its world"));
+            VRMLOptions vrml{format, 1, 1, 1, 1, 100, 100};
+            std::string title = "1Room", heading = "1Room", text = "1";
+            HTMLOptions html{&vrml, 64, 48, title.data(), heading.data(), text.data()};
+            std::string page = Path(c.page);
+            std::string typed = "1" + page;
+            ASSERT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), RC_OK);
+            std::smatch found;
+            std::string markup = Read(page);
+            ASSERT_TRUE(std::regex_search(markup, found, std::regex("<(img|embed) src=\"([^\"]*)\"")));
+            std::string src = found[2];
+            EXPECT_EQ(src, std::string(c.world) + (format == SAVETYPE_JPEG ? ".jpg" : ".wrl"));
+            // The reference resolved as a browser resolves it: the file written beside the page.
+            std::string beside = Read(Path(AnsiOf(UrlDecoded(src))));
+            if (format == SAVETYPE_JPEG)
+                EXPECT_EQ(beside.substr(0, 2), "\xFF\xD8");
+            else
+                EXPECT_EQ(beside.rfind("#VRML V2.0 utf8\n", 0), 0u);
+        }
+    }
+    // A name the file system refuses is refused by both exporters alike, with nothing written.
+    VRMLOptions vrml{SAVETYPE_VRML2, 1, 1, 1, 1, 100, 100};
+    std::string title = "1Room";
+    HTMLOptions html{&vrml, 64, 48, title.data(), title.data(), title.data()};
+    std::string refused = Path("what?.htm");
+    std::string typed = "1" + refused;
+    ResultCode world = Vrml(Path("what?.wrl"), SAVETYPE_VRML2, vrml);
+    EXPECT_GE(world, RC_FILE);
+    EXPECT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), world);
+}
+
+TEST_F(Exporters, AWriteToAFileHeldOpenFailsAsAccessDeniedAndKeepsTheOldFiles)
+{
+    const struct {
+        int32_t format;      // of the world, or of the file beside the page
+        const char* target;  // the file the export is asked to write
+        const char* beside;  // the page's picture or world, "" for the world export
+        const char* held;    // the file another program holds open
+    } cases[] = {
+        {SAVETYPE_VRML1, "held.wrl", "", "held.wrl"},
+        {SAVETYPE_VRML2, "held.htm", "held.wrl", "held.wrl"},
+        {SAVETYPE_VRML2, "held.htm", "held.wrl", "held.htm"},
+        {SAVETYPE_JPEG, "held.htm", "held.jpg", "held.jpg"},
+        {SAVETYPE_JPEG, "held.htm", "held.jpg", "held.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + c.beside + ", held " + c.held);
+        std::vector<std::string> files = {scratch_.MakeFile(c.target, "old")};
+        if (*c.beside)
+            files.push_back(scratch_.MakeFile(c.beside, "old"));
+        HANDLE held = CreateFileA(Path(c.held).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        VRMLOptions vrml{c.format, 1, 1, 0, 1, 100, 100};
+        std::string title = "1Room";
+        HTMLOptions html{&vrml, 64, 48, title.data(), title.data(), title.data()};
+        std::string typed = "1" + files[0];
+        ResultCode rc = *c.beside ? RHSave(&ref_, typed.data(), &html, nullptr) : Vrml(files[0], c.format, vrml);
+        CloseHandle(held);
+        EXPECT_EQ(rc, RC_FILE_ACCESS_DENIED);
+        for (const std::string& f : files) {
+            EXPECT_EQ(Read(f), "old") << f;
+            EXPECT_FALSE(Exists(f + ".tmp")) << f;
+        }
+    }
+    EXPECT_EQ(Vrml(Path("held.wrl"), 256, {0, 1, 1, 0, 1, 100, 100}), RC_FAIL);
     EXPECT_EQ(RVSave(nullptr, nullptr, nullptr, nullptr), RC_FAIL);
 }
 

@@ -89,7 +89,36 @@ TEST(NetHttp, BodyAndHeaderAcrossReceives)
         EXPECT_EQ(last.state, HTTP_STATE_CLOSED) << c.name;
         EXPECT_EQ(last.protocol, 2) << c.name;
         server.Join();
-        EXPECT_EQ(server.request, "GET " + Address(server, "x.kvp") + " HTTP/1.0\r\nAccept: */*\r\n\r\n") << c.name;
+        EXPECT_EQ(server.request, "GET /x.kvp HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.listener.port) +
+                                      "\r\nAccept: */*\r\n\r\n")
+            << c.name;
+    }
+}
+
+// Without a proxy a server is asked for the path, as every server takes it, with its Host.
+TEST(NetHttp, ADirectRequestAsksForThePathWithTheHost)
+{
+    const struct {
+        const char* before;   // the address up to the host
+        const char* after;    // what follows host and port
+        const char* target;
+    } cases[] = {
+        {"http://", "/dir/room.kvp", "/dir/room.kvp"},
+        {"http://bob:Pa55word@", "/a b.kvp?v=1", "/a%20b.kvp?v=1"},
+        {"URL:http://", "", "/"},
+    };
+    for (const auto& c : cases) {
+        HttpServer server;
+        server.chunks = {{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", 0}};
+        server.Start();
+        std::string port = std::to_string(server.listener.port);
+        Download d;
+        Fetch(d, c.before + std::string("127.0.0.1:") + port + c.after);
+        EXPECT_EQ(d.result, 0) << c.target;
+        EXPECT_EQ(d.body, "ok") << c.target;
+        server.Join();
+        EXPECT_EQ(server.request, "GET " + std::string(c.target) + " HTTP/1.0\r\nHost: 127.0.0.1:" + port +
+                                      "\r\nAccept: */*\r\n\r\n");
     }
 }
 

@@ -105,6 +105,24 @@ TEST(NetUrl, WithoutUserInfo)
     EXPECT_EQ(CUrlWithoutUserInfo("x.kvp"), "x.kvp");
 }
 
+TEST(NetUrl, RequestPathIsThePathAndQueryAsWritten)
+{
+    const struct {
+        const char* address;
+        const char* path;
+    } cases[] = {
+        {"http://h/dir/x.kvp", "/dir/x.kvp"},
+        {"http://h:8080/a%20b.kvp?v=1&w=2", "/a%20b.kvp?v=1&w=2"},
+        {"URL:http://u:p@h:81/y", "/y"},
+        {"http://u@h/p@q", "/p@q"},
+        {"http://h", "/"},
+        {"http://h:81", "/"},
+        {"http://h/", "/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CUrlRequestPath(c.address), c.path) << c.address;
+}
+
 // Mutated addresses (seeded) never crash the parser, and a valid result is consistent.
 TEST(NetUrl, MutatedAddressesAreHandled)
 {
