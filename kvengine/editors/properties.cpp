@@ -6,7 +6,7 @@
 // no file, no summary or a name index outside the table.
 extern "C" UStr EdFileSummaryNameGet(RFile* file)
 {
-    if (!file || !file->summary)
+    if (!file || !file->prop.summary)
         return nullptr;
-    return EFileStringGet(file, file->summary->nameIndex);
+    return EFileStringGet(file, file->prop.summary->nameIndex);
 }
