@@ -690,7 +690,7 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
         static const std::set<std::string> built = {"EUndo",       "EViewReset", "EdSelCut",  "EdSelCopy",
                                                     "EdSelDelete", "EdClipBoardPaste", "EdSelectAll",
                                                     "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock",
-                                                    "EdSelObjViewsOpen", "EdSelCatalogShow"};
+                                                    "EdSelObjViewsOpen", "EdSelCatalogShow", "EdSelPropsEdit"};
         if (!row.handler || built.count(row.handler))
             continue;
         SCOPED_TRACE(row.handler);
