@@ -51,6 +51,20 @@ ResultCode Handle(EdPropEdit* edit, LList* finishes)
     return gAnswer(edit);
 }
 
+// The colour of the first polygon of a marker clump's hierarchy, or null.
+const float* MarkerColour(RClump* clump)
+{
+    if (!clump)
+        return nullptr;
+    for (const RPoly& p : clump->polys)
+        if (p.mat)
+            return p.mat->color;
+    for (RClump* child : clump->children)
+        if (const float* c = MarkerColour(child))
+            return c;
+    return nullptr;
+}
+
 // Material records made and freed while counting; the made one at which making fails.
 int gMaterialsMade = 0, gMaterialsFreed = 0, gMaterialFailAt = 0;
 bool gCountMaterials = false;
@@ -179,7 +193,6 @@ TEST_F(SelProps, TwoLampsDifferingInColourTakeANewColourEverywhere)
     ASSERT_EQ(ESummaryNameUpdate(file, Lamp(1), reading), RC_OK);
     UStrDel(reading);
     Select({Lamp(0), Lamp(1)});
-    RLightRender before[2] = {*static_cast<RLightRender*>(Lamp(0)->render), *static_cast<RLightRender*>(Lamp(1)->render)};
     int boxes = 0;
     gEditSeams.passing = [&](const char* name, ResultCode*) {
         boxes += strcmp(name, "ESceneBoxCompute") == 0;
@@ -202,12 +215,13 @@ TEST_F(SelProps, TwoLampsDifferingInColourTakeANewColourEverywhere)
     for (int n = 0; n < 2; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(memcmp(Props<EPropLight>(Lamp(n))->color, orange, sizeof orange), 0);
-        // A new light and marker in the new colour (at brightness 0.5), and the selection box
-        // made around the new marker.
+        // The light in the new colour (at brightness 0.5), the marker drawn in it, and a
+        // selection box around the marker.
         auto* r = static_cast<RLightRender*>(Lamp(n)->render);
         ASSERT_TRUE(r->light && r->marker);
-        EXPECT_NE(r->light, before[n].light);
-        EXPECT_NE(r->marker, before[n].marker);
+        const float* shown = MarkerColour(r->marker);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(memcmp(shown, orange, sizeof orange), 0);
         EXPECT_FLOAT_EQ(r->light->color[0], 0.5f);
         EXPECT_FLOAT_EQ(r->light->color[1], 0.25f);
         EXPECT_FLOAT_EQ(r->light->color[2], 0.0f);
