@@ -187,6 +187,9 @@ int32_t PrintDlgEdit(HWND owner, PRINTDLGA* print, PrintOptions* options);
 int32_t DCDelete(HDC dc);
 /* A window centred over its owner, or over the work area without a visible owner. */
 int32_t CenterWindow(HWND window, HWND owner);
+/* The system's colour dialog, fully open, on *colour: 1 chosen (written), 0 cancelled or failed
+   (untouched). Custom colours are kept for the process. */
+int32_t ColorDlgEdit(HWND owner, COLORREF* colour);
 
 #ifdef __cplusplus
 }

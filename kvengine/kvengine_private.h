@@ -138,6 +138,9 @@ ResultCode EApplyListAppend(LList* list, RPartInst* target);
 ResultCode EAddItemSubDel(LList* list, LListItem* listItem);
 ResultCode EApplyItemSubDel(LList* list, LListItem* listItem);
 ResultCode EdAddItemInstantiate(RPartInst* scene, RPartInst* item, const void* record, RPartInst** out);
+/* The nesting path of a declaration-side instance: the scene definition's declaration slot,
+   then one content index per level (own children marked); its length. */
+ResultCode EdNestPathGet(RFile* defFile, RPartDef* def, RPartInst* twin, uint16_t* path, int32_t* length);
 ResultCode EdApplyItemNest(RPartInst* scene, RPartInst* target, RPartInst* item, const void* record,
                            RPartInst** out);
 /* Takes the material children out of a live 3D part and of its declaration-side twin. */
@@ -561,7 +564,6 @@ ResultCode EdSelCopy(void);
 ResultCode EdSelDelete(void);
 ResultCode EdClipBoardPaste(int32_t view);
 ResultCode EdSelectAll(EViewRef* ref);
-ResultCode EdSelPropsEdit(ESEvent* event, EViewRef* ref);
 ResultCode EdSelPropertiesShow(ESEvent* event, EViewRef* ref);
 ResultCode EdSelGoTo(ESEvent* event, EViewRef* ref);
 ResultCode EdSelLock(ESEvent* event, EViewRef* ref);
@@ -611,6 +613,8 @@ ResultCode EdDragBoxesAdd(void);
    a catalog drop inserts the ghosts' items as one Add step. */
 ResultCode EdDragCommit(EViewRef* ref, EUndoOp op);
 ResultCode EdDragCatalogCommit(EViewRef* ref);
+/* The item (a material or picture) nested into every target, as a drop of it does. */
+ResultCode EdItemNestInto(RPartInst* scene, RPartInst* item, RPartInst* const* targets, int32_t count);
 /* The dragged catalog material or picture onto every selected 3D part. */
 ResultCode EdSelMaterialDrop(EViewRef* ref, EdDragTarget* target);
 
@@ -645,6 +649,103 @@ typedef struct EdPropEdit {
     void*     record;               /* the working record, owned */
     void*     last;
 } EdPropEdit;
+
+/* Both WM_USER + 1, for two different window classes: EDM_VALIDATE asks an editor dialog to
+   check the edit box whose id is in wParam (a nonzero answer, the dialog's message result,
+   refuses it); EDM_SETOBJVIEW hands a preview control the ESObjView* in lParam (0: none). */
+#define EDM_VALIDATE   (WM_USER + 1)
+#define EDM_SETOBJVIEW (WM_USER + 1)
+/* The id of the preview control that a dialog puts over its placeholder. */
+#define EDPREVIEW_ID   20001
+/* The thumb of a slider whose field differs among the edited items. */
+#define EdMixedThumbColour ((COLORREF)0x00FFFF00)
+
+/* Field bits of the differs and changed masks, by kind. */
+typedef uint32_t EdLightFieldMask;      /* 1 type, 2 colour, 4 intensity, 8 position, 0x10 direction,
+                                           0x20 cone, 0x40 second cone, 0x80 word 52, 0x100 name */
+typedef uint32_t EdPartFieldMask;       /* 1 name, 2-8 position, 0x10-0x40 orientation,
+                                           0x80-0x200 size, 0x400 lock word */
+typedef uint32_t EdMaterialFieldMask;   /* 1 name, 2 flat-glossy, 4 dark-light, 8 rough-smooth,
+                                           0x10 colour, 0x20 texture flags, 0x40-0x200 texture
+                                           options 0x01 0x04 0x08 0x10, 0x400 texture name,
+                                           0x800 tile width, 0x1000 tile height, 0x2000 texture
+                                           removed, 0x4000 opacity */
+typedef uint32_t EdSceneFieldMask;
+typedef uint32_t EdViewFieldMask;
+
+/* A finish of the Material Editor (only its three level triples count), and what the editor
+   is given: the record and the list of finishes (EdMaterialFinish*). */
+typedef struct EdMaterialFinish {
+    UStr           name;
+    EPropMaterial* record;
+} EdMaterialFinish;
+
+typedef struct EdMaterialChoice {
+    EdPropEdit* edit;
+    LList*      finishes;
+} EdMaterialChoice;
+
+/* The record's size by kind: 1 texture settings 36, 2 material, 3 light, 4 3D part, 14 scene,
+   16 view; 0 for a kind without a record. */
+int32_t     EdPropEditRecordSize(PartKind kind);
+EdPropEdit* EdPropEditNew(PartKind kind);
+ResultCode  EdPropEditDel(EdPropEdit* edit);   /* a borrowed name is detached before */
+/* Own copies of the names; the view, info and last word are left alone. */
+ResultCode  EdPropEditCopy(EdPropEdit* dst, const EdPropEdit* src);
+/* EDM_VALIDATE to every edit box in child order: 1 at the first refusal, else 0. */
+int32_t     EdDlgEditsValidate(HWND dialog);
+/* The answer to EDM_VALIDATE, which SendMessage then returns. */
+void        EdDlgValidateAnswer(HWND dialog, int32_t answer);
+ResultCode  EdColorRefToRGB(COLORREF colour, float* rgb);
+/* 1, the output untouched, for a component outside [0, 1] (NaN included). */
+ResultCode  EdColorRGBToRef(float red, float green, float blue, COLORREF* colour);
+ResultCode  EdFrameDraw(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+ResultCode  EdItemFrameDraw(const DRAWITEMSTRUCT* item);
+ResultCode  EdColorSwatchDraw(const DRAWITEMSTRUCT* item, COLORREF colour);
+ResultCode  EdDIBItemDraw(const DRAWITEMSTRUCT* item, HGLOBAL dib, int32_t keepAspect);
+ResultCode  EdDlgItemRedraw(HWND dialog, int32_t id);
+ResultCode  EdDlgItemRefresh(HWND dialog, int32_t id);
+ResultCode  EdTrackbarMixedPaint(HWND dialog, int32_t id);
+/* The preview control: its window procedure; one made over a dialog's placeholder control and
+   handed the object view (null when it cannot be made). */
+LRESULT CALLBACK EdPreview3DWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND        EdPreview3DCreate(HWND dialog, int32_t placeholder, ESObjView* view);
+/* The sphere of the resource file drawn with the context's material (kind 2) or lit only by
+   its light (kind 3); 0 with nothing built when there is no sphere. On failure the object
+   view is left empty. */
+ResultCode  EdPreviewBuild(EdPropEdit* context, RLight** light, RMat** material, ESObjView* view,
+                           int32_t width, int32_t height);
+/* The record's light at (1, 1, 1), a spot or directional one pointing along (-1, -1, -1). */
+RLight*     EdLightPreviewLightMake(const EPropLight* record);
+
+/* Names compared without case; a missing name equals only a missing one. */
+bool        EdNamesDifferIgnoringCase(UStr a, UStr b);
+/* Edit > 3D Part (0x2000), Light (0x4000) and Material (0x8000) on the selection. */
+ResultCode  EdSelPropsEdit(ESEvent* event, EViewRef* ref);
+/* The count of selected items of the kind (3 lights, 4 3D parts) and the differs mask. */
+ResultCode  EdSelPropsDiff(EdPropEdit* edit, PartKind kind);
+/* The record written to every selected item of the kind, tail to head; the first failure. */
+ResultCode  EdSelPropsApply(EdPropEdit* edit, PartKind kind);
+/* The file's material definitions as finishes, in declaration order; null on any failure. */
+LList*      EdFileMaterialListNew(RFile* file);
+ResultCode  EdFileMaterialListDel(LList* list);
+/* The editors: 0 OK, 2 Cancel, anything else a failure with nothing to apply. */
+ResultCode  EdLightEdit(HWND parent, EdPropEdit* edit);
+ResultCode  EdPartEdit(HWND parent, EdPropEdit* edit);
+ResultCode  EdMaterialEdit(HWND parent, EdMaterialChoice* choice);
+/* One selected item against the record: differs bits ORed in. */
+ResultCode  EdLightDiff(RPartInst* light, RFile* file, EdPropEdit* edit);
+ResultCode  EdPartDiff(RPartInst* part, RFile* file, EdPropEdit* edit);
+ResultCode  EdMaterialDiff(RPartInst* material, RFile* file, EdPropEdit* edit);
+/* The record's changed fields written to one selected item. */
+ResultCode  EdLightApply(EdSelListEntry* entry, EdPropEdit* edit);
+ResultCode  EdPartApply(EdSelListEntry* entry, EdPropEdit* edit);
+ResultCode  EdMaterialApply(EdSelListEntry* entry, EdPropEdit* edit);
+/* A new material from the resource file's base material and the record, nested in the part's
+   declaration twin and shown in every open file. */
+ResultCode  EdMaterialInstNew(RFile* file, RPartInst* scene, RPartInst* part, EdPropEdit* edit, RPartInst** out);
+/* 1 when red, green or blue differ (exactly); the opacity is not compared. */
+int32_t     EdColorRGBDiffers(const float* a, const float* b);
 
 /* The camera's position, target (position + viewing direction) and up into the view record. */
 ResultCode EdViewCameraStore(EViewRef* ref);

@@ -10,11 +10,6 @@
 
 
 
-// The 3D preview control, registered at the start: not registered.
-extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
-{
-    return 0;
-}
 
 
 
@@ -50,7 +45,18 @@ extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
 
 
 
-extern "C" ResultCode EdSelPropsEdit(ESEvent*, EViewRef*)
+// The 3D Part, Light and Material Editors.
+extern "C" ResultCode EdPartEdit(HWND, EdPropEdit*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdLightEdit(HWND, EdPropEdit*)
+{
+    return RC_NOT_IMPLEMENTED;
+}
+
+extern "C" ResultCode EdMaterialEdit(HWND, EdMaterialChoice*)
 {
     return RC_NOT_IMPLEMENTED;
 }

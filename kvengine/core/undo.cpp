@@ -13,6 +13,9 @@ constexpr int32_t kMaxSteps = 5;
 // Field masks of the stored part or light record that an undo puts back.
 constexpr uint32_t kResizeFields = 0x38E;
 constexpr uint32_t kMoveFields = 0x7E;
+// A light's move or turn stores only where it stands and points: its colour, intensity and
+// cones may have been edited since, and stay.
+constexpr uint32_t kLightMoveFields = 0x18;
 
 // Size of the record copy kept for an instance of this kind; 0 for none.
 size_t RecordCopySize(PartKind kind)
@@ -82,7 +85,8 @@ ResultCode Replay(EUndoItem* item, EViewRef* ref)
         return rc ? rc : EdSelListAdd(item->inst, scene, item->view, file);
     case UNDO_MOVE:
     case UNDO_ROTATE:
-        rc = EdInstPropsApply(item->inst, file, scene, item->record, kMoveFields, 1);
+        rc = EdInstPropsApply(item->inst, file, scene, item->record,
+                              item->inst->kind == PART_LIGHT ? kLightMoveFields : kMoveFields, 1);
         if (!rc)
             rc = EdSelListAdd(item->inst, scene, item->view, file);
         // Show the rotate handles again on what was turned back.

@@ -331,22 +331,14 @@ extern "C" ResultCode EdInstMaterialsRemove(RPartInst* target)
     return RC_OK;
 }
 
-extern "C" ResultCode EdApplyItemNest(RPartInst* scene, RPartInst* target, RPartInst* item, const void* record,
-                                      RPartInst** out)
+extern "C" ResultCode EdNestPathGet(RFile* defFile, RPartDef* def, RPartInst* twin, uint16_t* path, int32_t* length)
 {
-    if (out)
-        *out = nullptr;
-    if (!scene || !target || !item || !out || !target->twin)
+    if (!defFile || !def || !twin || !path || !length)
         return RC_FAIL;
-    RFile* defFile = nullptr;
-    RPartDef* def = nullptr;
-    ResultCode rc = EdSceneDefFind(scene->file, scene, &defFile, &def);
-    if (rc != RC_OK)
-        return rc;
-    // The path from the scene definition down to the target's declaration-side instance.
+    // The path from the scene definition down to the declaration-side instance.
     uint16_t steps[RINSTPATH_MAX];
     int32_t depth = 0;
-    void* obj = target->twin;
+    void* obj = twin;
     while (EDeclCode(obj) == DECL_PART_INST) {
         void* parent = static_cast<RPartInst*>(obj)->parent;
         int32_t slot = RDeclFind(EDeclContents(parent), obj, nullptr);
@@ -360,9 +352,29 @@ extern "C" ResultCode EdApplyItemNest(RPartInst* scene, RPartInst* target, RPart
     int32_t defSlot = RDeclFind(defFile->decls, def, nullptr);
     if (defSlot < 0)
         return RC_FAIL;
-    uint16_t path[RINSTPATH_MAX] = {static_cast<uint16_t>(defSlot)};
+    path[0] = static_cast<uint16_t>(defSlot);
     for (int32_t i = 0; i < depth; ++i)
         path[1 + i] = steps[depth - 1 - i];
+    *length = depth + 1;
+    return RC_OK;
+}
+
+extern "C" ResultCode EdApplyItemNest(RPartInst* scene, RPartInst* target, RPartInst* item, const void* record,
+                                      RPartInst** out)
+{
+    if (out)
+        *out = nullptr;
+    if (!scene || !target || !item || !out || !target->twin)
+        return RC_FAIL;
+    RFile* defFile = nullptr;
+    RPartDef* def = nullptr;
+    ResultCode rc = EdSceneDefFind(scene->file, scene, &defFile, &def);
+    if (rc != RC_OK)
+        return rc;
+    uint16_t path[RINSTPATH_MAX];
+    int32_t depth = 0;
+    if ((rc = EdNestPathGet(defFile, def, target->twin, path, &depth)) != RC_OK)
+        return rc;
     InstSrc* src = nullptr;
     if ((rc = SourceMake(item, record, &src)) != RC_OK)
         return rc;
@@ -370,7 +382,7 @@ extern "C" ResultCode EdApplyItemNest(RPartInst* scene, RPartInst* target, RPart
     if (rc == RC_OK)
         rc = EdMaterialAssignsRemove(target->twin);
     if (rc == RC_OK)
-        rc = InstMakeNested(defFile, target->twin, src, path, depth + 1, out);
+        rc = InstMakeNested(defFile, target->twin, src, path, depth, out);
     InstSrcDel(src);
     return rc;
 }

@@ -1,6 +1,7 @@
 // What a drop stores: the ghosts' working records as one undo step, catalog items inserted
 // as one Add step, and a catalog material onto the selected parts.
 #include <stdlib.h>
+#include <vector>
 #include "../core/scenebuild.h"
 #include "uishell.h"
 
@@ -107,25 +108,18 @@ extern "C" ResultCode EdDragCatalogCommit(EViewRef* ref)
     return SEEditUndo(UNDO_ADD);
 }
 
-extern "C" ResultCode EdSelMaterialDrop(EViewRef* ref, EdDragTarget* target)
+extern "C" ResultCode EdItemNestInto(RPartInst* scene, RPartInst* item, RPartInst* const* targets, int32_t count)
 {
-    LList* selection = EdSelListGet();
-    if (!selection)
-        return RC_OK;
-    if (!ref || !target || !target->inst)
+    if (!scene || !item || !targets || count <= 0)
         return RC_FAIL;
-    EdInsertContext context = {ref->scene, nullptr, nullptr};
+    EdInsertContext context = {scene, nullptr, nullptr};
     ResultCode rc = EAddListNew(&context.add);
     if (rc == RC_OK)
         rc = EApplyListNew(&context.apply);
     if (rc == RC_OK)
-        rc = EAddListAppend(context.add, target->inst, nullptr);
-    for (LListItem* i = LListHead(selection); i && rc == RC_OK; i = LListItemNext(i))
-        if (EdSelListEntry* e = static_cast<EdSelListEntry*>(i->data); e && e->inst && e->inst->kind == PART_3D)
-            rc = EApplyListAppend(context.apply, e->inst);
-    int32_t empty = 1;
-    if (rc == RC_OK && EApplyListQueryEmpty(context.apply, &empty) == RC_OK && empty)
-        rc = RC_FAIL;
+        rc = EAddListAppend(context.add, item, nullptr);
+    for (int32_t i = 0; i < count && rc == RC_OK; ++i)
+        rc = EApplyListAppend(context.apply, targets[i]);
     if (rc == RC_OK)
         rc = EdAddListInsert(&context, nullptr, nullptr);
     if (context.add)
@@ -133,4 +127,18 @@ extern "C" ResultCode EdSelMaterialDrop(EViewRef* ref, EdDragTarget* target)
     if (context.apply)
         EApplyListDel(context.apply);
     return rc;
+}
+
+extern "C" ResultCode EdSelMaterialDrop(EViewRef* ref, EdDragTarget* target)
+{
+    LList* selection = EdSelListGet();
+    if (!selection)
+        return RC_OK;
+    if (!ref || !target || !target->inst)
+        return RC_FAIL;
+    std::vector<RPartInst*> parts;
+    for (LListItem* i = LListHead(selection); i; i = LListItemNext(i))
+        if (EdSelListEntry* e = static_cast<EdSelListEntry*>(i->data); e && e->inst && e->inst->kind == PART_3D)
+            parts.push_back(e->inst);
+    return EdItemNestInto(ref->scene, target->inst, parts.data(), static_cast<int32_t>(parts.size()));
 }

@@ -136,13 +136,21 @@ ResultCode MaterialRemoveDeep(RFile* file, RPartInst* scene, RPartInst* inst)
     return RC_OK;
 }
 
-// A light whose kind changed gets a new light and marker: the renderer cannot change a
-// light's kind, and nothing may keep the old handles.
+// A light whose type or colour changed gets a new light and marker: the renderer cannot change
+// a light's kind, the marker is drawn in the light's colour, and nothing may keep the old
+// handles.
 ResultCode LightRenew(RPartInst* inst, RPartInst* scene)
 {
     RLightRender* r = static_cast<RLightRender*>(EInstRender(inst, PART_LIGHT));
     if (!r)
         return RC_FAIL;
+    // A spot or directional light pointing nowhere gets a direction its marker can show.
+    if (auto* own = static_cast<EPropLight*>(EInstProps(inst));
+        own && (own->type == 1 || own->type == 2) && own->direction[0] == 0.0f && own->direction[1] == 0.0f &&
+        own->direction[2] == 0.0f) {
+        own->direction[0] = -1.0f;
+        own->direction[1] = -1.0f;
+    }
     if (r->marker) {
         RenderClumpRemove(r->marker);
         RenderClumpDestroy(r->marker);
@@ -342,7 +350,8 @@ extern "C" ResultCode EdInstPropsApply(RPartInst* inst, RFile* file, RPartInst* 
         rc = RDeclContentsRelink(defFile, twin, scene, inst);
     if (rc != RC_OK)
         return rc;
-    bool kindChanged = inst->kind == PART_LIGHT && (mask & 0x1);
+    // A new type or colour gets the light and its marker made anew (the marker shows both).
+    bool kindChanged = inst->kind == PART_LIGHT && (mask & 0x3);
     rc = kindChanged ? LightRenew(inst, scene) : EBuildPart(inst);
     if (rc != RC_OK)
         return rc;

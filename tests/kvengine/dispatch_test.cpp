@@ -691,6 +691,7 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "EUndo", "EViewReset", "EdSelCut", "EdSelCopy", "EdSelDelete", "EdClipBoardPaste",
             "EdSelectAll", "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock", "EdSelObjViewsOpen",
             "EdSelCatalogShow",
+            "EdSelPropsEdit",
             "EdReportEdit",
             "WizardRun",
         };

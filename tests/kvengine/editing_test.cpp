@@ -12,27 +12,9 @@
 #include "../../kvengine/core/scenebuild.h"
 #include "editseams.h"
 #include "scene_kit.h"
+#include "project_kit.h"
 
 namespace {
-
-RPartInst* Child(RPartInst* parent, PartKind kind, int n = 0)
-{
-    LHTable* t = parent ? parent->contents : nullptr;
-    for (int32_t s = LHTableHead(t); t && s >= 0; s = LHTableItemNext(t, s)) {
-        RPartInst* p = EPartInstAt(t, s);
-        if (p && p->kind == kind && n-- == 0)
-            return p;
-    }
-    return nullptr;
-}
-
-int Count(RPartInst* parent, PartKind kind)
-{
-    int n = 0;
-    while (Child(parent, kind, n))
-        ++n;
-    return n;
-}
 
 RScene* RwOf(RPartInst* scene)
 {
@@ -52,26 +34,12 @@ int Lights(RScene* rw)
     return n;
 }
 
-class Editing : public EngineTest {
+class Editing : public ProjectTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
-        ASSERT_TRUE(ResourceWrite(201, PathOf("editing.kvp")));
-        ASSERT_EQ(Open(PathOf("editing.kvp")), RC_OK);
-        Resolve();
-    }
-
-    void Resolve()
-    {
-        file = FileNamed("editing.kvp");
-        ASSERT_NE(file, nullptr);
-        std::vector<int32_t> views = ViewsOf(file);
-        ASSERT_EQ(views.size(), 1u);
-        view = views[0];
-        ref = EViewRef{};
-        ASSERT_EQ(EViewMapResolve(ESViewMapPtr(EngineGet(), view), &ref), RC_OK);
+        Load(201, "editing.kvp");
     }
 
     void TearDown() override
@@ -79,42 +47,6 @@ protected:
         EngineTest::TearDown();
         gEditSeams = EditSeams{};
     }
-
-    // Saves the project as it is, closes every file and opens the project again.
-    void SaveAndReopen()
-    {
-        UStr name = Str(PathOf("editing.kvp").c_str());
-        ASSERT_EQ(RBSave(file, name, nullptr, FILEKIND_PROJECT), RC_OK);
-        UStrDel(name);
-        CloseAll();
-        ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
-        ASSERT_EQ(Open(PathOf("editing.kvp")), RC_OK);
-        Resolve();
-    }
-
-    // A second project whose document shows the first one's scene.
-    RPartInst* OtherScene()
-    {
-        FixtureFile other(FILEKIND_PROJECT, 0x9100, "Other");
-        int32_t doc = other.Def(PART_DOCUMENT, "Other");
-        RPartDef* room = static_cast<RPartDef*>(LHTableItemGet(file->decls, RDeclFind(file->decls, ref.scene->def, nullptr)));
-        EXPECT_NE(room, nullptr);
-        other.InstOf(doc, file->prop.summary->id, room->summary->id);
-        EXPECT_TRUE(other.Write(PathOf("other.kvp")));
-        EXPECT_EQ(Open(PathOf("other.kvp")), RC_OK);
-        RFile* f = FileNamed("other.kvp");
-        for (int32_t s = LHTableHead(f->decls); s >= 0; s = LHTableItemNext(f->decls, s))
-            if (RPartInst* d = EPartInstAt(f->decls, s); d && d->kind == PART_DOCUMENT)
-                return Child(d, PART_SCENE);
-        return nullptr;
-    }
-
-    template <typename T>
-    static T* Props(RPartInst* p) { return static_cast<T*>(EInstProps(p)); }
-
-    RFile* file = nullptr;
-    int32_t view = -1;
-    EViewRef ref{};
 };
 
 TEST_F(Editing, APartMovedTurnedResizedAndLockedKeepsItThroughSaveAndReopen)

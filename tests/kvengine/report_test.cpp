@@ -29,7 +29,7 @@ extern "C" int32_t __wrap_GetDateTimeString(char* buf, int32_t size)
 namespace {
 
 const char kClass[] = "VexmarReportViewerControlClass";
-constexpr SummaryID kCatalogA = {{0, 0x0E17B000, 0}};
+constexpr SummaryID kCatalogA = {{0, 0x0E17E000, 0}};
 constexpr SummaryID kCatalogB = {{0, 0x0E17C000, 0}};
 constexpr SummaryID kFurniture = {{0, 0x03A2C940, 0}};
 

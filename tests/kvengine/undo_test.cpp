@@ -218,7 +218,8 @@ TEST_F(UndoTest, EachOperationReplaysThroughSceneEditing)
         {{&partA, &view1, UNDO_ADD, 0}, {"remove F S A 0", "deselect A"}},
         {{&partA, &view1, UNDO_DELETE, 0}, {"restore F S A", "select A S V1 F"}},
         {{&partA, &view1, UNDO_RESIZE, 7}, {"apply A F S 0x38e 1 x=7", "select A S V1 F"}},
-        {{&light, &view2, UNDO_MOVE, 3}, {"apply L F S 0x7e 1 x=3", "select L S V2 F"}},
+        // A light's move puts back only where it stands and points.
+        {{&light, &view2, UNDO_MOVE, 3}, {"apply L F S 0x18 1 x=3", "select L S V2 F"}},
         {{&partB, &view2, UNDO_ROTATE, 9}, {"apply B F S 0x7e 1 x=9", "select B S V2 F", "mode 2 1 S V2"}},
         {{&partB, &view2, 17, 9}, {}},
     };
