@@ -50,7 +50,7 @@ extern "C" ResultCode SEdReportUIFontSet(void)
     return RC_OK;
 }
 
-// The shell's Import Image, the catalog browser and a template's properties.
+// The shell's Import Image and the catalog browser.
 extern "C" ResultCode EdImportImage(HWND, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
@@ -61,10 +61,6 @@ extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 
@@ -81,10 +77,6 @@ extern "C" ResultCode EdSelPropsEdit(ESEvent*, EViewRef*)
 
 
 
-extern "C" ResultCode EdFilePropsShow(HWND, RFile*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
 {
@@ -111,10 +103,6 @@ extern "C" ResultCode EdReportEdit(EViewRef*)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EScaleGridEdit(EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 
@@ -123,11 +111,6 @@ extern "C" ResultCode EScaleGridEdit(EViewRef*)
 
 
 
-// The Properties dialog of an item.
-extern "C" ResultCode EdObjPropsShow(HWND, RPartInst*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 // The catalog browser on the selection.
 extern "C" ResultCode EdCatalogShow(HWND, RPartInst*, RFile*)
