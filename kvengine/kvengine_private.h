@@ -695,7 +695,9 @@ ResultCode EdSceneBackgroundInstNew(RFile* file, RPartInst* scene, RPartInst* ba
 ResultCode EdSceneCamerasStore(RPartInst* scene);
 ResultCode EdSceneViewTitlesUpdate(RPartInst* scene);
 ResultCode EdSceneDefaultColorGet(float* colour);
-ResultCode EdSceneTemplateFind(RPartDef** def);
+/* The built-in scene template of "univ.kvb", and the record its data block starts with. */
+ResultCode EdSceneTemplateFind(void** def);
+const EPropScene* EdSceneTemplateRecord(void* def);
 
 /* ---- Views: Insert View, the View Editor and the makers ------------------------------------ */
 ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit);

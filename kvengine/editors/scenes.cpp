@@ -49,6 +49,22 @@ const char* PictureName(RPartInst* background)
     return render && render->name ? render->name + 1 : "";
 }
 
+// The scene record at the start of the template's data block (a node or part definition).
+const EPropScene* SceneRecordOf(void* decl)
+{
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (EDeclCode(decl) == DECL_NODE_DEF) {
+        data = static_cast<RNodeDef*>(decl)->data;
+        size = static_cast<RNodeDef*>(decl)->dataSize;
+    } else if (EDeclCode(decl) == DECL_PART_DEF) {
+        data = static_cast<RPartDef*>(decl)->data;
+        size = static_cast<RPartDef*>(decl)->dataSize;
+    }
+    return data && size >= static_cast<int32_t>(sizeof(EPropScene)) ? reinterpret_cast<const EPropScene*>(data)
+                                                                    : nullptr;
+}
+
 // The picture file of a background: 0 when it lies in "Images"; 101 (with the path, when one
 // could be made) when it does not; another code when it cannot be looked for.
 ResultCode PictureLocate(RPartInst* background, UStr* path)
@@ -96,7 +112,7 @@ extern "C" ResultCode EdSceneViewTitlesUpdate(RPartInst* scene)
     return SceneViewsWalk(scene, [](EViewRef& ref) { return SEViewWindowTitleSet(ref.window, 0); });
 }
 
-extern "C" ResultCode EdSceneTemplateFind(RPartDef** def)
+extern "C" ResultCode EdSceneTemplateFind(void** def)
 {
     if (!def)
         return RC_FAIL;
@@ -105,13 +121,15 @@ extern "C" ResultCode EdSceneTemplateFind(RPartDef** def)
         return RC_FAIL;
     RFile* univ = EFileFromID(&kUnivFileID, nullptr);
     void* found = nullptr;
-    if (!univ || RDeclFromID(univ, &kSceneTemplateID, &found) != RC_OK || EDeclCode(found) != DECL_PART_DEF)
+    if (!univ || RDeclFromID(univ, &kSceneTemplateID, &found) != RC_OK || !SceneRecordOf(found))
         return RC_FAIL;
-    RPartDef* scene = static_cast<RPartDef*>(found);
-    if (!scene->data || scene->dataSize < static_cast<int32_t>(sizeof(EPropScene)))
-        return RC_FAIL;
-    *def = scene;
+    *def = found;
     return RC_OK;
+}
+
+extern "C" const EPropScene* EdSceneTemplateRecord(void* def)
+{
+    return SceneRecordOf(def);
 }
 
 extern "C" ResultCode EdSceneDefaultColorGet(float* colour)
@@ -123,10 +141,10 @@ extern "C" ResultCode EdSceneDefaultColorGet(float* colour)
     ResultCode rc = RDeclDefFromID(univ, &kUnivFileID, &kSceneTemplateID, &found);
     if (rc != RC_OK)
         return rc;
-    RPartDef* def = static_cast<RPartDef*>(found);
-    if (EDeclCode(def) != DECL_PART_DEF || !def->data || def->dataSize < static_cast<int32_t>(sizeof(EPropScene)))
+    const EPropScene* record = SceneRecordOf(found);
+    if (!record)
         return RC_FAIL;
-    memcpy(colour, def->data + offsetof(EPropScene, background), 3 * sizeof(float));
+    memcpy(colour, record->background, sizeof record->background);
     return RC_OK;
 }
 
