@@ -10,12 +10,7 @@
 
 
 
-// The report window and the 3D preview control, registered at the start: not registered.
-extern "C" int32_t EdReportClassRegister(HINSTANCE)
-{
-    return 0;
-}
-
+// The 3D preview control, registered at the start: not registered.
 extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
 {
     return 0;
@@ -33,22 +28,6 @@ extern "C" int32_t EdPreview3DClassRegister(HINSTANCE)
 
 
 
-
-// No report window can exist yet: none is active, none is printed or repainted.
-extern "C" int32_t SEdReportWindowIsActive(void)
-{
-    return 0;
-}
-
-extern "C" ResultCode SEdReportPrint(HDC)
-{
-    return RC_OK;
-}
-
-extern "C" ResultCode SEdReportUIFontSet(void)
-{
-    return RC_OK;
-}
 
 // The shell's Import Image and the catalog browser.
 extern "C" ResultCode EdImportImage(HWND, int32_t)
@@ -94,11 +73,6 @@ extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
 }
 
 extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdReportEdit(EViewRef*)
 {
     return RC_NOT_IMPLEMENTED;
 }

@@ -62,8 +62,10 @@ inline std::string MenuText(HMENU menu)
     return out;
 }
 
-// The window's pixels as 0x00RRGGBB, row by row, read back through a DIB section.
-inline std::vector<uint32_t> WindowPixels(HWND window, int width, int height)
+// The window's pixels as 0x00RRGGBB, row by row, read back through a DIB section; from: the
+// logical point of the window's device context that shows at its top left (a window with a
+// device context of its own may keep a window origin).
+inline std::vector<uint32_t> WindowPixels(HWND window, int width, int height, POINT from = {0, 0})
 {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
     HDC dc = GetDC(window);
@@ -78,7 +80,7 @@ inline std::vector<uint32_t> WindowPixels(HWND window, int width, int height)
     HBITMAP bitmap = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    if (BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY)) {
+    if (BitBlt(memory, 0, 0, width, height, dc, from.x, from.y, SRCCOPY)) {
         GdiFlush();
         const uint32_t* p = static_cast<const uint32_t*>(bits);
         for (size_t i = 0; i < pixels.size(); ++i)

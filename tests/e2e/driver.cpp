@@ -9,6 +9,8 @@
 //   e2edriver tab BIN                         time of the first showing of the catalog's
 //                                             scene (its first tab, "3D Items"), the catalog
 //                                             being the program's second start-up file
+//   e2edriver report BIN FILE                 time from View > Report on FILE's view to the
+//                                             report window painted
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
@@ -38,6 +40,8 @@ const int kOpenCatalog = 40035;     // File > Open Catalog
 const int kOpen = 101;              // File > Open
 const int kHistoryFirst = 111;      // File > the newest history item
 const int kWindowFirst = 511;       // Window > the first view
+const int kViewReport = 313;        // View > Report
+const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
@@ -1240,9 +1244,39 @@ int TabTime(const std::string& bin)
     return 0;
 }
 
+// From View > Report on the view of FILE, opened at the start, to the report window shown and
+// painted, the screen settled.
+int ReportTime(const std::string& bin, const std::string& file)
+{
+    try {
+        Program program;
+        HWND frame = StartIdle(program, bin, "\"" + file + "\"");
+        ViewsPainted(program.pi.hProcess, frame, 1, 60000);
+        SplashGone(program, frame);
+        const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        if (SettledAt(frame, screen, Capture(screen), EpochMs(), 500, 30000) < 0)
+            Fail("the program's windows keep changing");
+        Picture before = Capture(screen);
+        int64_t start = EpochMs();
+        PostMessageA(frame, WM_COMMAND, kViewReport, 0);
+        HWND report = nullptr;
+        if (!WaitFor([&] { return (report = TopFind(kReportClass)) != nullptr; }, 60000))
+            Fail("no report window");
+        int64_t done = SettledAt(report, screen, before, start, 300, 60000);
+        if (done < 0)
+            Fail("the report keeps changing");
+        Log("time report %lld", static_cast<long long>(done - start));
+        CloseProgram(program, frame);
+    } catch (const StepFailure& e) {
+        Log("report failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage()
 {
-    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN\n");
+    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE\n");
     return 2;
 }
 
@@ -1271,5 +1305,7 @@ int main(int argc, char** argv)
         return TabTime(argv[2]);
     if (mode == "open" && argc == 4)
         return OpenTime(argv[2], argv[3]);
+    if (mode == "report" && argc == 4)
+        return ReportTime(argv[2], argv[3]);
     return Usage();
 }

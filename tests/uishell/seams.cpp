@@ -142,6 +142,7 @@ namespace {
 
 int gBrightnessUpdates = 0;
 int32_t gPrintAnswer = 2;
+HDC gPrintDC = nullptr;
 PageSetupInfo gPageGiven = {};
 PageSetupInfo gPageAnswer = {};
 int32_t gPageResult = 2;
@@ -156,8 +157,10 @@ extern "C" ResultCode __real_WSWorldAdd(WorldTreeNode* node);
 // Save As runs for real (1) or answers as set by SeamSaveAsResultSet (0).
 SEAM_EXPORT void SeamSaveAsRealSet(int real) { gSaveAsReal = real != 0; }
 SEAM_EXPORT int SeamBrightnessUpdates(void) { return gBrightnessUpdates; }
-// The print dialog's answer (0 gives no device context).
+// The print dialog's answer (0 gives no device context, unless one is set).
 SEAM_EXPORT void SeamPrintAnswerSet(int32_t answer) { gPrintAnswer = answer; }
+// The device context the next print dialog hands over with its answer 0; the shell deletes it.
+SEAM_EXPORT void SeamPrintDCSet(HDC dc) { gPrintDC = dc; }
 // The page setup dialog: what it was given, and what it answers with.
 SEAM_EXPORT void SeamPageSet(int32_t result, const PageSetupInfo* answer)
 {
@@ -182,7 +185,8 @@ extern "C" ResultCode __wrap_ESBrightnessUpdate(void)
 
 extern "C" int32_t __wrap_PrintDlgEdit(HWND, PRINTDLGA* print, PrintOptions*)
 {
-    print->hDC = nullptr;
+    print->hDC = gPrintAnswer == 0 ? gPrintDC : nullptr;
+    gPrintDC = nullptr;
     return gPrintAnswer;
 }
 

@@ -37,6 +37,7 @@ const SeamCalls& Seams()
         SeamGet<void (*)(int)>("SeamSaveAsRealSet"),
         SeamGet<int (*)(void)>("SeamBrightnessUpdates"),
         SeamGet<void (*)(int32_t)>("SeamPrintAnswerSet"),
+        SeamGet<void (*)(HDC)>("SeamPrintDCSet"),
         SeamGet<void (*)(int32_t, const PageSetupInfo*)>("SeamPageSet"),
         SeamGet<void (*)(PageSetupInfo*)>("SeamPageGiven"),
         SeamGet<ULONG_PTR (*)(void)>("SeamHelpTake"),

@@ -29,6 +29,7 @@ struct SeamCalls {
     void (*saveAsRealSet)(int real);
     int (*brightnessUpdates)(void);
     void (*printAnswerSet)(int32_t answer);
+    void (*printDCSet)(HDC dc);
     void (*pageSet)(int32_t result, const PageSetupInfo* answer);
     void (*pageGiven)(PageSetupInfo* given);
     ULONG_PTR (*helpTake)(void);
