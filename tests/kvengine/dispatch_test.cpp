@@ -686,12 +686,16 @@ TEST_F(Dispatch, ACancelEndsACommandWithNothingAfterAndAFailureSetsTheArrow)
 TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
 {
     for (const CommandRow& row : CommandTable()) {
-        // The selection's commands, the report and the dialogs are built: their own tests show them.
-        static const std::set<std::string> built = {"EUndo",       "EViewReset", "EdSelCut",  "EdSelCopy",
-                                                    "EdSelDelete", "EdClipBoardPaste", "EdSelectAll",
-                                                    "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock",
-                                                    "EdSelObjViewsOpen", "EdSelCatalogShow", "EdReportEdit",
-                                                    "EdFilePropsShow", "EScaleGridEdit"};
+        // The commands whose handlers are built: their own tests show them.
+        static const std::set<std::string> built = {
+            "EUndo", "EViewReset", "EdSelCut", "EdSelCopy", "EdSelDelete", "EdClipBoardPaste",
+            "EdSelectAll", "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock", "EdSelObjViewsOpen",
+            "EdSelCatalogShow",
+            "EdReportEdit",
+            "WizardRun",
+            "EdFilePropsShow",
+            "EScaleGridEdit",
+        };
         if (!row.handler || built.count(row.handler))
             continue;
         SCOPED_TRACE(row.handler);

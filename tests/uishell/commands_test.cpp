@@ -836,3 +836,63 @@ TEST(ShellDialogs, OptionsAdvancedAndTemplatesHoldTheirControls)
         DestroyWindow(dialog);
     }
 }
+
+namespace {
+
+const char* const kWizardPages[] = {"Floor Plan Wizard",
+                                    "Floor Plan Wizard--Type",
+                                    "Floor Plan Wizard--Units",
+                                    "Floor Plan Wizard--General Size",
+                                    "Floor Plan Wizard--Shape Selection",
+                                    "Floor Plan Wizard--Height Information",
+                                    "Floor Plan Wizard--Material Selection",
+                                    "Floor Plan Wizard--Editor",
+                                    "Floor Plan Wizard--Detail",
+                                    "Floor Plan Wizard--Ready to Build"};
+
+} // namespace
+
+TEST_F(Commands, GettingStartedsFloorPlanWizardRunsOnTheNewFloorPlansTopView)
+{
+    HWND page = nullptr, owner = nullptr;
+    DialogScript script;
+    script.Then(Opened(kWizardPages[0], &page))
+        .Then([&] {
+            owner = GetWindow(page, GW_OWNER);
+            DialogScript::Click(page, IDCANCEL);
+            return true;
+        })
+        .Then(Answer(IDYES));
+    EXPECT_EQ(Driving(script, [&] { return SStartupProcess(frame, 1003); }), RC_OK);
+    // The question, and no error box.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure you want to exit the Floor Plan Wizard?");
+    EXPECT_EQ(boxes[0].owner, page);
+    // Pages are owned by the view's top-level window; the view is the new project's Top view.
+    EXPECT_EQ(owner, frame);
+    EXPECT_EQ(ViewWindows().size(), 2u);
+    EXPECT_NE(DialogScript::Text(ActiveView()).find("Top"), std::string::npos) << DialogScript::Text(ActiveView());
+}
+
+// The wizard hands the runtime's code to the menu road, which reports it.
+TEST_F(Commands, AWizardBuildWithoutItsCatalogEndsWithTheRuntimesCode)
+{
+    EXPECT_EQ(SStartupProcess(frame, 1002), RC_OK);
+    Pump();
+    HWND view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    MovedAway moved;
+    ASSERT_TRUE(moved.Move(ProgramFolder() + "Catalog\\Building_Elements.kvc"));
+    DialogScript script;
+    for (const char* title : kWizardPages)
+        script.Then([title] {
+            HWND page = DialogScript::FindDialog(title);
+            if (!page)
+                return false;
+            DialogScript::Click(page, 1003);
+            return true;
+        });
+    EXPECT_EQ(Driving(script, [&] { return SMenuToolsFloorplan(view, 907, nullptr, 0); }), RC_FAIL);
+    EXPECT_TRUE(script.StepsDone() >= 10u);
+    EXPECT_EQ(DialogScript::FindDialog("Floor Plan Wizard--Completed"), nullptr);
+}

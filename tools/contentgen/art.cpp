@@ -164,6 +164,8 @@ IndexedImage Mask(const Block& b)
     return image;
 }
 
+} // namespace
+
 // Icons and cursors: ICONDIR, one entry per image, then each image as a DIB whose height
 // counts the AND mask that follows its colour rows.
 std::vector<uint8_t> IconFile(const std::vector<IndexedImage>& colours, const std::vector<IndexedImage>& masks,
@@ -201,6 +203,8 @@ std::vector<uint8_t> IconFile(const std::vector<IndexedImage>& colours, const st
         out.insert(out.end(), image.begin(), image.end());
     return out;
 }
+
+namespace {
 
 std::vector<uint8_t> Icon(const Art& art)
 {

@@ -24,4 +24,10 @@ namespace cg {
 
 std::vector<uint8_t> MakeArt(const std::string& input, const std::string& output);
 
+struct IndexedImage;
+// An icon (or, with cursor, a cursor with its hot spot) of colour images, each with its 1-bit
+// AND mask of the same size (white = transparent).
+std::vector<uint8_t> IconFile(const std::vector<IndexedImage>& colours, const std::vector<IndexedImage>& masks,
+                              bool cursor, int hotX, int hotY);
+
 } // namespace cg

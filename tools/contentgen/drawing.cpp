@@ -210,4 +210,14 @@ IndexedImage ReadDrawing(const std::string& path)
     return image;
 }
 
+void DrawLine(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t colour)
+{
+    Canvas(image).Line(x0, y0, x1, y1, colour);
+}
+
+void DrawPolygon(IndexedImage& image, const std::vector<double>& xy, uint8_t colour)
+{
+    Canvas(image).Polygon(xy, colour);
+}
+
 } // namespace cg

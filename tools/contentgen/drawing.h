@@ -14,11 +14,17 @@
 //                                 pixels square, characters 6 font pixels apart
 #pragma once
 
+#include <stdint.h>
 #include <string>
+#include <vector>
 #include "bmpwriter.h"
 
 namespace cg {
 
 IndexedImage ReadDrawing(const std::string& path);
+
+// The script's line (both ends included) and even-odd polygon (x, y pairs) on a picture.
+void DrawLine(IndexedImage& image, int x0, int y0, int x1, int y1, uint8_t colour);
+void DrawPolygon(IndexedImage& image, const std::vector<double>& xy, uint8_t colour);
 
 } // namespace cg

@@ -15,6 +15,7 @@
 #include "drawing.h"
 #include "models.h"
 #include "nativefile.h"
+#include "shapeicons.h"
 #include "source.h"
 #include "tdswriter.h"
 #include "tone.h"
@@ -66,6 +67,7 @@ const Kind kKinds[] = {
     {".kvsrc", NativeFile},
     {".art", cg::MakeArt},
     {".tone", Tone},
+    {".shapes", cg::MakeShapeIcon},
 };
 
 bool EndsWith(const std::string& s, const char* tail)
