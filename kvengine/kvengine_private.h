@@ -781,6 +781,100 @@ ResultCode EdGoToFramePerspective(HWND window, RCam* camera, RClump* clump, cons
 ResultCode EdGoToFrameParallel(HWND window, RCam* camera, RClump* clump, const float* min, const float* max);
 ResultCode EdCatalogShow(HWND owner, RPartInst* inst, RFile* file);
 
+/* ---- Scenes: Insert Scene, the Scene Editor and what they share ---------------------------
+   The scene editor record: kind 14, the command's name and info, a 184-byte EPropScene copy,
+   mode 1 Insert Scene (0 Edit Scene), last: the chosen catalog background or null. */
+ResultCode EdSceneDialogRun(HWND owner, EdPropEdit* edit);
+ResultCode EdSceneApply(EViewRef* ref, EdPropEdit* edit);
+/* The mask's fields of the record as initialisers of the scene's twin in its document's
+   definition, recompiled and relinked. */
+ResultCode EdSceneRecordStore(EViewRef* ref, uint32_t mask, const EPropScene* record);
+ResultCode EdSceneCreate(EViewRef* ref, EdPropEdit* edit, RPartInst** scene);
+/* The scene's background part replaced by an instance of chosen (none: removed). */
+ResultCode EdSceneBackgroundSet(RFile* file, RPartInst* scene, RPartInst* chosen);
+/* The last live background part of the scene, else the first deleted or gone one, else null. */
+ResultCode EdSceneBackgroundFind(RFile* file, RPartInst* scene, RPartInst** background);
+ResultCode EdSceneBackgroundInstNew(RFile* file, RPartInst* scene, RPartInst* background, RPartInst** made);
+ResultCode EdSceneCamerasStore(RPartInst* scene);
+ResultCode EdSceneViewTitlesUpdate(RPartInst* scene);
+ResultCode EdSceneDefaultColorGet(float* colour);
+/* The built-in scene template of "univ.kvb", and the record its data block starts with. */
+ResultCode EdSceneTemplateFind(void** def);
+const EPropScene* EdSceneTemplateRecord(void* def);
+
+/* ---- Views: Insert View, the View Editor and the makers ------------------------------------ */
+ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit);
+/* The built-in view definition of a view type (0 to 5), whose data is its record. */
+ResultCode EdViewTemplateFind(int32_t type, RPartDef** def);
+/* Clears the change bits (but the name's) of fields equal to the view's current record. */
+ResultCode EdViewMaskReduce(EViewRef* ref, EdPropEdit* edit);
+/* A new scene (14) or view (16) definition of the editor record, placed after the file's last
+   live definition of the kind, or after its last scene definition. */
+ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind, RPartDef** def);
+/* An instance of the source definition in the holder definition's contents. */
+ResultCode EdPartInstMake(RFile* holderFile, RFile* sourceFile, RPartDef* holder, RPartDef* source,
+                          RPartInst** inst);
+
+/* ---- Image catalogs listed in the settings -------------------------------------------------
+   mode 1 opens a listed catalog that is not open; the open catalog or null. */
+RFile*     EdImageCatalogOpen(UStr name, int32_t mode);
+/* Removes the backgrounds whose picture has gone from "Images" and saves the catalog. */
+ResultCode EdImageCatalogPurge(RFile* catalog);
+ResultCode EdImageCatalogsCheck(int32_t mode);
+/* The path of a picture in the "Images" folder: 1 without the folder, 101 for a name that is
+   not a plain file name, 3 when the path cannot be built. */
+ResultCode EImagePathGet(const char* name, UStr* path);
+
+/* ---- Scale and Grid ------------------------------------------------------------------------
+   The record of the dialog's editor record: copies of the scene's grid and the view's record.
+   Change bits: 0x1 world length, 0x2 paper length, 0x4 world unit, 0x8 paper unit,
+   0x10 subdivisions, 0x20 snap. */
+typedef struct EdScaleGridPair {
+    EPropGrid* grid;
+    EPropView* view;
+} EdScaleGridPair;
+ResultCode EdScaleGridDialogRun(HWND owner, EdPropEdit* edit);
+ResultCode EdScaleGridApply(EViewRef* ref, EdPropEdit* edit);
+ResultCode EdScaleGridViewsApply(RPartInst* scene, EdPropEdit* edit);
+/* The standard scale number (0 to 7) into the four values; the world unit first becomes the
+   paper unit given in *paperUnit. 1 for another number. */
+ResultCode EdScalePresetGet(int32_t number, EUnit* worldUnit, float* worldLength, EUnit* paperUnit,
+                            float* paperLength);
+/* The standard scale the values show (only the world length's integer part counts); 1 none. */
+ResultCode EdScalePresetMatch(int32_t* number, EUnit worldUnit, float worldLength, EUnit paperUnit,
+                              float paperLength);
+ResultCode EdScaleCustomShow(HWND dialog, EUnit worldUnit, float worldLength, EUnit paperUnit, float paperLength);
+ResultCode EdScaleGridDialogShow(HWND dialog, EdScaleGridPair* pair);
+ResultCode EdScaleGridDialogRead(HWND dialog, EdScaleGridPair* pair);
+
+/* ---- Properties dialog ----------------------------------------------------------------------
+   What the dialog shows of an item, a file or a template; every string an 8-bit UStr of the
+   record's own. changed: 0x1 name, 0x2 info. */
+typedef struct EdProps {
+    int32_t  readOnly;
+    UStr     title;
+    UStr     name;
+    UStr     author;
+    UStr     info;
+    UStr     url;
+    UStr     copyright;
+    UStr     version;
+    UStr     fileName;
+    uint32_t changed;
+} EdProps;
+
+EdProps*   EdPropsNew(void);
+ResultCode EdPropsDel(EdProps* props);
+ResultCode EdObjPropsFill(RPartInst* inst, EdProps* props);
+ResultCode EdFilePropsFill(RFile* file, EdProps* props);
+ResultCode EdTemplatePropsFill(EFileSummary* summary, EdProps* props);
+ResultCode EdObjPropsStore(RPartInst* inst, EdProps* props);
+ResultCode EdFilePropsStore(RFile* file, EdProps* props);
+/* Sets again the title of every view window of the file. */
+ResultCode EdFileTitlesRefresh(RFile* file);
+/* The shell's open of Go To Web; a seam for tests. */
+typedef HINSTANCE (*EdShellExecuteFn)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
+
 /* ---- Catalog item previews, printing ------------------------------------------------------
    The preview scene of an item at width x height on the colour (a Windows colour value):
    fills the record's camera, scene and object; on failure nothing of it is left. */
@@ -806,6 +900,7 @@ ResultCode EPrintPicture(RCam* camera, HDC dc, int32_t x, int32_t y, int32_t wid
 #ifdef __cplusplus
 }
 extern EScreenDepthFn gEScreenDepthGet;
+extern EdShellExecuteFn gEdShellExecute;
 #endif
 
 #endif

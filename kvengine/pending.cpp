@@ -24,7 +24,7 @@
 
 
 
-// The shell's Import Image, the catalog browser and a template's properties.
+// The shell's Import Image and the catalog browser.
 extern "C" ResultCode EdImportImage(HWND, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
@@ -35,10 +35,6 @@ extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 
@@ -66,10 +62,6 @@ extern "C" ResultCode EdMaterialEdit(HWND, EdMaterialChoice*)
 
 
 
-extern "C" ResultCode EdFilePropsShow(HWND, RFile*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
 {
@@ -91,10 +83,6 @@ extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef*, int32_t)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EScaleGridEdit(EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 
@@ -103,11 +91,6 @@ extern "C" ResultCode EScaleGridEdit(EViewRef*)
 
 
 
-// The Properties dialog of an item.
-extern "C" ResultCode EdObjPropsShow(HWND, RPartInst*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 // The catalog browser on the selection.
 extern "C" ResultCode EdCatalogShow(HWND, RPartInst*, RFile*)

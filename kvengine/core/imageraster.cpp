@@ -17,15 +17,12 @@ bool BareName(const char* name)
 // be read.
 ResultCode RasterLoad(const char* name, HDC dc, RRas** raster)
 {
-    UStr folder = ProjectDirectorySearch(const_cast<char*>("1Images"), 0);
-    if (!folder)
-        return RC_FAIL;
-    UStr path = EPathJoin(folder + 1, name);
-    UStrDel(folder);
-    if (!path)
-        return RC_NOMEM;
+    UStr path = nullptr;
+    ResultCode rc = EImagePathGet(name, &path);
+    if (rc != RC_OK)
+        return rc == RC_NOMEM ? rc : RC_FAIL;
     HGLOBAL dib = nullptr;
-    ResultCode rc = EDIBLoadFromFile(&dib, path);
+    rc = EDIBLoadFromFile(&dib, path);
     UStrDel(path);
     if (rc != RC_OK)
         return RC_FAIL;
@@ -41,6 +38,21 @@ ResultCode RasterLoad(const char* name, HDC dc, RRas** raster)
 }
 
 } // namespace
+
+extern "C" ResultCode EImagePathGet(const char* name, UStr* path)
+{
+    if (!path)
+        return RC_FAIL;
+    *path = nullptr;
+    if (!BareName(name))
+        return RC_FILE_NOT_FOUND;
+    UStr folder = ProjectDirectorySearch(const_cast<char*>("1Images"), 0);
+    if (!folder)
+        return RC_FAIL;
+    *path = EPathJoin(folder + 1, name);
+    UStrDel(folder);
+    return *path ? RC_OK : RC_NOMEM;
+}
 
 extern "C" ResultCode EImageRasterGet(RFile* file, RPartInst* background)
 {

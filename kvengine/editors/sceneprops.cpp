@@ -1,11 +1,11 @@
-// Storing chosen fields of a scene's current record as initialisers in its document's
-// definition, without a dialog: the alignment mode, the grid and the scene flags that the
-// edit modes and the view commands change directly in the record.
+// Storing chosen fields of a scene's record as initialisers in its document's definition: the
+// scene editors' changes, and without a dialog the alignment mode, the grid and the scene
+// flags that the edit modes and the view commands change directly in the record.
 #include "kvengine_private.h"
 
-extern "C" ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask)
+extern "C" ResultCode EdSceneRecordStore(EViewRef* ref, uint32_t mask, const EPropScene* record)
 {
-    if (!ref || !ref->file || !ref->document || !ref->scene || !ref->scene->twin)
+    if (!ref || !record || !ref->file || !ref->document || !ref->scene || !ref->scene->twin)
         return RC_FAIL;
     RFile* defFile = nullptr;
     void* found = nullptr;
@@ -20,8 +20,7 @@ extern "C" ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask)
     int32_t docSlot = RDeclFind(defFile->decls, doc, doc->summary ? &doc->summary->id : nullptr);
     RPartInst* twin = ref->scene->twin;
     int32_t twinSlot = doc->contents ? LHTableFindDataStartFromHead(doc->contents, ETableObjectMatch, &twin) : -1;
-    const EPropScene* record = static_cast<const EPropScene*>(EInstProps(ref->scene));
-    if (docSlot < 0 || twinSlot < 0 || !record)
+    if (docSlot < 0 || twinSlot < 0)
         return RC_FAIL;
     uint16_t prefix[RINSTPATH_MAX] = {static_cast<uint16_t>(docSlot), static_cast<uint16_t>(twinSlot)};
     rc = EdSceneInstInitsRemove(twin, mask);
@@ -31,6 +30,14 @@ extern "C" ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask)
         rc = RDeclContentsRecompile(defFile, doc, twin);
     if (rc == RC_OK)
         rc = RDeclContentsRelink(defFile, twin, ref->document, ref->scene);
+    return rc;
+}
+
+extern "C" ResultCode EdScenePropsStore(EViewRef* ref, uint32_t mask)
+{
+    if (!ref)
+        return RC_FAIL;
+    ResultCode rc = EdSceneRecordStore(ref, mask, static_cast<const EPropScene*>(EInstProps(ref->scene)));
     if (rc == RC_OK && ref->file->modified == FILEMARK_CLEAN)
         ref->file->modified = FILEMARK_MODIFIED;
     return rc;

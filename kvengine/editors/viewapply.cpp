@@ -66,18 +66,22 @@ extern "C" ResultCode EdViewApply(EViewRef* ref, EdPropEdit* edit, int32_t ui)
         rc = RDeclContentsRecompile(defFile, def, twin);
     if (rc == RC_OK)
         rc = RDeclContentsRelink(defFile, twin, ref->scene, ref->view);
-    if (rc == RC_OK)
-        rc = EBuildPart(ref->view);
-    if (rc == RC_OK)
-        rc = ECameraBackdropSet(ref->file, ref->view, ESceneBackgroundGet(ref->scene), 1);
-    if (rc == RC_OK && ui)
-        rc = InterfaceRefresh(ref, edit, camera);
     if (rc != RC_OK)
         return rc;
-    EdViewInvalidate(rw, camera, ref->viewport);
+    // The initialisers are written: a failed rebuild still leaves the window, toolbar and
+    // file up to date with the record, and is reported at the end.
+    const ResultCode built = EBuildPart(ref->view);
+    rc = ECameraBackdropSet(ref->file, ref->view, ESceneBackgroundGet(ref->scene), 1);
+    // The camera the rebuild left, whatever became of the one before.
+    render = static_cast<const RViewRender*>(EInstRender(ref->view, PART_VIEW));
+    camera = render ? render->camera : nullptr;
+    if (rc == RC_OK && ui && camera)
+        rc = InterfaceRefresh(ref, edit, camera);
+    if (camera)
+        EdViewInvalidate(rw, camera, ref->viewport);
     if (ref->file->modified == FILEMARK_CLEAN)
         ref->file->modified = FILEMARK_MODIFIED;
-    return RC_OK;
+    return built != RC_OK ? built : rc;
 }
 
 extern "C" ResultCode EdViewPropsStore(EViewRef* ref)

@@ -98,6 +98,18 @@ public:
     // The text of a message box.
     static std::string MessageText(HWND box) { return ItemText(box, 0xFFFF); }
 
+    // Closes with OK the message box that owner owns, keeping its text; false when none shows.
+    static bool OwnedBoxClose(HWND owner, std::string* text)
+    {
+        HWND box = FindOwned(owner);
+        if (!box)
+            return false;
+        if (text)
+            *text = MessageText(box);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return true;
+    }
+
     static void Click(HWND dialog, int id)
     {
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));

@@ -694,6 +694,8 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "EdSelPropsEdit",
             "EdReportEdit",
             "WizardRun",
+            "EdFilePropsShow",
+            "EScaleGridEdit",
         };
         if (!row.handler || built.count(row.handler))
             continue;

@@ -1,6 +1,7 @@
 #include "fixturefiles.h"
 #include <stdio.h>
 #include <string.h>
+#include <algorithm>
 #include <map>
 #include "kvdrb.h"
 #include "nativefile.h"
@@ -324,6 +325,39 @@ WorldTreeNode* EngineTest::TreeOf(int32_t index) const
 int32_t EngineTest::OpenCount() const
 {
     return LHTableNumItems(EngineGet()->openFiles);
+}
+
+int32_t EngineTest::NewProject(const char* label)
+{
+    EFileSummary** templates = ESHTblTemplateNew();
+    int32_t position = -1;
+    for (int32_t i = 0; templates && templates[i]; ++i)
+        if (TextOf(templates[i]->shortName) == label)
+            position = i;
+    EXPECT_GE(position, 0) << label;
+    std::vector<RFile*> before;
+    for (int32_t i = LHTableHead(EngineGet()->openFiles); i >= 0; i = LHTableItemNext(EngineGet()->openFiles, i))
+        before.push_back(static_cast<RFile*>(LHTableItemGet(EngineGet()->openFiles, i)));
+    UStr name = Str(label);
+    EXPECT_EQ(ESFileNew(position, name), RC_OK);
+    UStrDel(name);
+    ESHTblTemplateDel(templates);
+    HTable* map = EngineGet()->viewMap;
+    for (int32_t v = 0; map && v < map->slotCount; ++v) {
+        EViewRef ref = Resolve(v);
+        if (ref.file && std::find(before.begin(), before.end(), ref.file) == before.end())
+            return v;
+    }
+    ADD_FAILURE() << "no view of the new project";
+    return -1;
+}
+
+EViewRef EngineTest::Resolve(int32_t view) const
+{
+    EViewRef ref{};
+    if (EViewMap* e = ESViewMapPtr(EngineGet(), view))
+        EViewMapResolve(e, &ref);
+    return ref;
 }
 
 void EngineTest::CloseAll()

@@ -66,6 +66,11 @@ protected:
     // The file node of the catalog at index in the world window's tree, or null.
     WorldTreeNode* TreeOf(int32_t index) const;
     int32_t OpenCount() const;
+    // A new untitled project from the template of that label, as File > New makes it; the view
+    // index of its first view (-1 when none was made).
+    int32_t NewProject(const char* label = "Normal");
+    // The objects a view index names (all null when it names nothing).
+    EViewRef Resolve(int32_t view) const;
     // Closes a file as the runtime closes one that is no longer used (its tree first).
     void Close(RFile* file);
     void CloseAll();

@@ -5,6 +5,7 @@
 #include "scene_kit.h"
 #include "core/scenebuild.h"
 #include "editseams.h"
+#include "../anyfile/dialogscript.h"
 
 namespace {
 
@@ -233,8 +234,20 @@ TEST_F(ObjectLookups, PropertiesDialogsTurnACancelIntoZero)
     }
     EXPECT_EQ(ESObjFilePropNew(nullptr, IndexOf(resource) + 50, nullptr), RC_FAIL);
     gObjRecording = false;
-    // Until the dialog is built the command says so.
-    EXPECT_EQ(ESObjPropNew(FirstOf(resource, PART_3D), 0, nullptr), RC_NOT_IMPLEMENTED);
+    // The real dialog: OK and Cancel both give 0.
+    for (int button : {IDOK, IDCANCEL}) {
+        DialogScript script;
+        script.Then([button] {
+            HWND d = DialogScript::FindDialog("3D Part Properties");
+            if (d)
+                DialogScript::Click(d, button);
+            return d != nullptr;
+        });
+        script.Start();
+        EXPECT_EQ(ESObjPropNew(FirstOf(resource, PART_3D), 0, nullptr), RC_OK);
+        script.Stop();
+        EXPECT_TRUE(script.Finished());
+    }
 }
 
 TEST_F(ObjectLookups, DeletingACatalogItemCleansTheOtherFilesThenSavesTheCatalog)

@@ -192,37 +192,6 @@ protected:
         EngineTest::TearDown();
     }
 
-    // A new untitled project from the Normal template; its first view.
-    int32_t NewProject()
-    {
-        OwnedUStr label(UStrBuildCpy(nullptr, '1', "Normal"));
-        EFileSummary** templates = ESHTblTemplateNew();
-        int32_t normal = -1;
-        for (int32_t i = 0; templates && templates[i]; ++i)
-            if (Text(templates[i]->shortName) == "Normal")
-                normal = i;
-        EXPECT_GE(normal, 0);
-        EXPECT_EQ(ESFileNew(normal, label.s), RC_OK);
-        ESHTblTemplateDel(templates);
-        int32_t view = -1;
-        HTable* map = EngineGet()->viewMap;
-        for (int32_t v = 0; v < map->slotCount && view < 0; ++v)
-            if (EViewMap* e = ESViewMapPtr(EngineGet(), v)) {
-                EViewRef ref{};
-                if (EViewMapResolve(e, &ref) == RC_OK && ref.file->modified == FILEMARK_NEW_FROM_TEMPLATE)
-                    view = v;
-            }
-        EXPECT_GE(view, 0);
-        return view;
-    }
-
-    EViewRef Resolve(int32_t view)
-    {
-        EViewRef ref{};
-        EXPECT_EQ(EViewMapResolve(ESViewMapPtr(EngineGet(), view), &ref), RC_OK);
-        return ref;
-    }
-
     FileSaveType* Type(FileSaveTypeCode code)
     {
         type_.code = code;

@@ -130,13 +130,15 @@ extern "C" ResultCode SEToolbarEnable(uint32_t mask, int32_t enable)
 }
 
 // The view window and toolbar boxes after a view record changed: nothing to show here.
-extern "C" ResultCode SEViewWindowReset(HWND, int32_t)
+extern "C" ResultCode SEViewWindowReset(HWND window, int32_t resize)
 {
+    gFakeShell.windowResets.emplace_back(window, resize);
     return RC_OK;
 }
 
-extern "C" ResultCode SEViewWindowTitleSet(HWND, int32_t)
+extern "C" ResultCode SEViewWindowTitleSet(HWND window, int32_t)
 {
+    gFakeShell.titles.push_back(window);
     return RC_OK;
 }
 
@@ -145,13 +147,15 @@ extern "C" ResultCode SEToolBarViewComboReset(HWND)
     return RC_OK;
 }
 
-extern "C" ResultCode SEToolBarZoomComboReset(int32_t, int32_t)
+extern "C" ResultCode SEToolBarZoomComboReset(int32_t disable, int32_t parallel)
 {
+    gFakeShell.zoomResets.emplace_back(disable, parallel);
     return RC_OK;
 }
 
-extern "C" ResultCode SEToolBarZoomComboSelect(float, int32_t)
+extern "C" ResultCode SEToolBarZoomComboSelect(float value, int32_t parallel)
 {
+    gFakeShell.zoomSelects.emplace_back(value, parallel);
     return RC_OK;
 }
 

@@ -61,6 +61,14 @@ struct FakeShell {
     std::vector<std::tuple<HWND, int32_t, int32_t, int32_t>> popups;
     std::vector<HWND> scrollBarResets;
     std::vector<HWND> distAdjustResets;
+
+    // Calls the editors make on a view window and the toolbar's zoom box, in call order:
+    // windows retitled, windows reset (window, resize flag), zoom box resets (disable,
+    // parallel) and selections (value, parallel).
+    std::vector<HWND> titles;
+    std::vector<std::pair<HWND, int32_t>> windowResets;
+    std::vector<std::pair<int32_t, int32_t>> zoomResets;
+    std::vector<std::pair<float, int32_t>> zoomSelects;
 };
 
 extern FakeShell gFakeShell;

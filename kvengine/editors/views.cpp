@@ -1,0 +1,106 @@
+// A new view of a scene from an editor record, the built-in view of each view type, and the
+// change bits of a view edit reduced to the fields that differ from the view.
+#include <string.h>
+#include "kvengine_private.h"
+
+namespace {
+
+constexpr SummaryID kResourceFileID = {{0, 45594420, 0}};
+
+template <typename T>
+bool Same(const T& a, const T& b)
+{
+    return a == b;
+}
+
+bool Same3(const float* a, const float* b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+} // namespace
+
+extern "C" ResultCode EdViewTemplateFind(int32_t type, RPartDef** def)
+{
+    if (!def)
+        return RC_FAIL;
+    *def = nullptr;
+    if (!EngineGet() || type < 0 || type > 5)
+        return RC_FAIL;
+    RFile* resource = EFileFromID(&kResourceFileID, nullptr);
+    const SummaryID id = {{0, 48016800, static_cast<uint32_t>(type == 0 ? 1 : type)}};
+    void* found = nullptr;
+    if (!resource || RDeclFromID(resource, &id, &found) != RC_OK || EDeclCode(found) != DECL_PART_DEF)
+        return RC_FAIL;
+    RPartDef* view = static_cast<RPartDef*>(found);
+    if (!view->data || view->dataSize < static_cast<int32_t>(sizeof(EPropView)))
+        return RC_FAIL;
+    *def = view;
+    return RC_OK;
+}
+
+extern "C" ResultCode EdViewMaskReduce(EViewRef* ref, EdPropEdit* edit)
+{
+    const EPropView* now = ref ? static_cast<const EPropView*>(EInstProps(ref->view)) : nullptr;
+    if (!now || !edit || !edit->record)
+        return RC_FAIL;
+    const EPropView* v = static_cast<const EPropView*>(edit->record);
+    const struct {
+        uint32_t bit;
+        bool same;
+    } fields[] = {
+        {0x2, Same(v->viewType, now->viewType)},
+        {0x4, Same(v->projection, now->projection)},
+        {0x8, Same(v->camera.lens, now->camera.lens)},
+        {0x10, Same3(v->camera.position, now->camera.position)},
+        {0x20, Same3(v->camera.target, now->camera.target)},
+        {0x40, Same3(v->camera.up, now->camera.up)},
+        {0x80, Same(v->camera.zoom, now->camera.zoom)},
+        {0x100, Same(v->paperUnit, now->paperUnit)},
+        {0x200, Same(v->worldUnit, now->worldUnit)},
+        {0x400, Same(v->paperLength, now->paperLength)},
+        {0x800, Same(v->worldLength, now->worldLength)},
+        {0x1000, Same(v->flags, now->flags)},
+    };
+    for (const auto& f : fields)
+        if (f.same)
+            edit->changed &= ~f.bit;
+    return RC_OK;
+}
+
+extern "C" ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit)
+{
+    if (!ref || !edit || !ref->file || !ref->scene)
+        return RC_FAIL;
+    if (edit->changed == 0)
+        return RC_OK;
+    RPartDef* def = nullptr;
+    ResultCode rc = EdPartDefMake(ref->file, edit, PART_VIEW, &def);
+    if (rc != RC_OK)
+        return rc;
+    RFile* sceneFile = nullptr;
+    RPartDef* sceneDef = nullptr;
+    RPartInst* inst = nullptr;
+    RPartInst* live = nullptr;
+    rc = EdSceneDefFind(ref->file, ref->scene, &sceneFile, &sceneDef);
+    if (rc == RC_OK)
+        rc = EdPartInstMake(sceneFile, ref->file, sceneDef, def, &inst);
+    if (rc == RC_OK)
+        rc = RPartInstsLTCreateAdd(sceneDef, ref->scene, inst, &live);
+    if (rc == RC_OK || live) {
+        // Once live twins stand on the definitions they stay: freeing them would leave the
+        // instance trees pointing into freed memory.
+        if (rc == RC_OK)
+            rc = EdRebuildAllOpenFiles(ref->scene, sceneDef, &live, 1);
+        if (ref->file->modified == FILEMARK_CLEAN)
+            ref->file->modified = FILEMARK_MODIFIED;
+        return rc;
+    }
+    if (inst) {
+        RPartInstSubPtrFromDecl(sceneDef, inst);
+        RPartInstDel(inst);
+    }
+    RPartDefSubPtrFromFile(ref->file, def);
+    RPartDefDel(def);
+    return rc;
+}

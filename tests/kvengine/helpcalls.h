@@ -1,0 +1,9 @@
+// The help requests of the engine's dialogs, recorded in place of opening the help file.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+#include <windows.h>
+
+// (help file, context) of every MainHelp call since the last take.
+std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake();
