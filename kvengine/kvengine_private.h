@@ -439,6 +439,10 @@ ResultCode EViewWindowedGet(int32_t view, EViewRef* ref, EViewMap** entry);
 RCam*      EViewCamera(const EViewRef* ref);
 RScene*    EViewScene(const EViewRef* ref);
 
+/* A perspective camera with a lens of this many millimetres sees a view window whose half
+   width at unit distance is 1.0; the half width goes as one over the lens. */
+#define ELENS_UNIT 44.0f
+
 /* The three draw sequences of a camera: the whole viewport (into dc when given), one invalid
    rectangle shown on dc, or a new bitmap of the top-left width x height ((HBITMAP)-2 none). */
 ResultCode ECameraRender(RCam* camera, RScene* scene, HWND window, HDC dc);

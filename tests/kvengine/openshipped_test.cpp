@@ -3,6 +3,7 @@
 // tree in the world window; new projects from both templates; and all of it closed again.
 #include <algorithm>
 #include <set>
+#include "bitmap_kit.h"
 #include "fixturefiles.h"
 #include "core/scenebuild.h"
 
@@ -140,10 +141,81 @@ size_t Drawn(const EViewRef& ref)
     return other;
 }
 
+// The catalog items of a file: the 3D parts and materials directly in its documents' scenes.
+std::vector<RPartInst*> CatalogItems(RFile* f)
+{
+    std::vector<RPartInst*> items;
+    for (int32_t s = LHTableHead(f->decls); s >= 0; s = LHTableItemNext(f->decls, s)) {
+        RPartInst* doc = EPartInstAt(f->decls, s);
+        for (int32_t d = doc ? LHTableHead(doc->contents) : -1; d >= 0; d = LHTableItemNext(doc->contents, d)) {
+            RPartInst* scene = EPartInstAt(doc->contents, d);
+            if (!scene || scene->kind != PART_SCENE)
+                continue;
+            for (int32_t t = LHTableHead(scene->contents); t >= 0; t = LHTableItemNext(scene->contents, t))
+                if (RPartInst* p = EPartInstAt(scene->contents, t); p && (p->kind == PART_3D || p->kind == PART_MATERIAL))
+                    items.push_back(p);
+        }
+    }
+    return items;
+}
+
+// What a picture shows on the background: the share of the other pixels, and which edges
+// they touch.
+struct Shown {
+    double share = 0;
+    bool top = false, bottom = false, left = false, right = false;
+};
+
+Shown ShownOf(const Pixels& p, uint32_t background)
+{
+    Shown s;
+    size_t other = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (p.At(x, y) == background)
+                continue;
+            ++other;
+            s.top |= y == 0;
+            s.bottom |= y == p.height - 1;
+            s.left |= x == 0;
+            s.right |= x == p.width - 1;
+        }
+    s.share = p.rgb.empty() ? 0 : static_cast<double>(other) / static_cast<double>(p.rgb.size());
+    return s;
+}
+
 class ShippedOpen : public EngineTest {
 protected:
     void SetUp() override { Start(BinDir().substr(0, BinDir().size() - 1)); }
 };
+
+// Every item of every shipped catalog previews large and whole: at least a quarter of the
+// picture is the item, and it reaches no edge, or two opposite ones.
+TEST_F(ShippedOpen, EveryCatalogItemsPreviewShowsAllOfIt)
+{
+    // Materials are shown on the resource file's sample cube.
+    ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
+    for (const char* name : {"Catalog\\Building_Elements.kvc", "Catalog\\Furniture.kvc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Open(BinDir() + name), RC_OK);
+        RFile* f = FileNamed(name);
+        ASSERT_NE(f, nullptr);
+        std::vector<RPartInst*> items = CatalogItems(f);
+        EXPECT_GE(items.size(), 11u);
+        for (RPartInst* item : items) {
+            const std::string itemName = TextOf(ESummaryNameGet(f, item));
+            SCOPED_TRACE(itemName);
+            Pixels p = PreviewPixels(item);
+            ASSERT_EQ(p.width, 64);
+            ASSERT_EQ(p.height, 64);
+            Shown s = ShownOf(p, WindowColour());
+            EXPECT_GE(s.share, 0.25);
+            const int edges = s.top + s.bottom + s.left + s.right;
+            EXPECT_TRUE(edges <= 1 || (edges == 2 && ((s.top && s.bottom) || (s.left && s.right))))
+                << "edges: top " << s.top << ", bottom " << s.bottom << ", left " << s.left << ", right " << s.right;
+        }
+    }
+}
 
 TEST_F(ShippedOpen, EveryFileOpensAndIsBuiltWithItsViewsAndTrees)
 {
