@@ -444,6 +444,10 @@ ResultCode EViewWindowedGet(int32_t view, EViewRef* ref, EViewMap** entry);
 RCam*      EViewCamera(const EViewRef* ref);
 RScene*    EViewScene(const EViewRef* ref);
 
+/* A perspective camera with a lens of this many millimetres sees a view window whose half
+   width at unit distance is 1.0; the half width goes as one over the lens. */
+#define ELENS_UNIT 44.0f
+
 /* The three draw sequences of a camera: the whole viewport (into dc when given), one invalid
    rectangle shown on dc, or a new bitmap of the top-left width x height ((HBITMAP)-2 none). */
 ResultCode ECameraRender(RCam* camera, RScene* scene, HWND window, HDC dc);
@@ -510,13 +514,14 @@ EdDragItem* EdDragLeadGet(void);                   /* null: no drag runs */
    Each moves, turns or resizes every ghost of the running drag (the lead decides where the
    group goes) and writes what changed into the ghost's working record and changed mask. A
    ghost whose lock word refuses the change stays and answers 0. 0 and nothing without a drag;
-   1 without a lead. Points and vectors are three floats in metres, angles degrees. */
-ResultCode EdDragMove(const float* target, EditModeFlags mode, RPartInst* scene);
+   1 without a lead. Points and vectors are three floats in metres, angles degrees. A move and
+   a place snap their target point in place, so that the caller shows where the group went. */
+ResultCode EdDragMove(float* target, EditModeFlags mode, RPartInst* scene);
 /* Moves the plane point (kept by the caller) along the view's line of sight by the upward
    mouse travel, 75 pixels a metre, and the group with it. */
 ResultCode EdDragLift(float* point, const POINT* last, const POINT* present, EditModeFlags mode,
                       RPartInst* scene, RPartInst* view);
-ResultCode EdDragPlace(const float* hit, const float* normal, EditModeFlags mode, RPartInst* scene);
+ResultCode EdDragPlace(float* hit, const float* normal, EditModeFlags mode, RPartInst* scene);
 ResultCode EdDragHandleTurn(float angle, const float* axis);
 /* amount: in and out, reduced when a ghost reaches a size limit. */
 ResultCode EdDragResize(float* amount, int32_t handle);

@@ -17,6 +17,9 @@ const int kDragThreshold = 4;       // pixels along x or y before a press become
 const int kMinLabelWidth = 64;
 const int kFirstLabelHeight = 32;
 const int kArrowSize = 15;
+// Space under a row's labels, well more than between a picture and its label, so that each
+// label reads as the caption of the picture above it rather than of the one below.
+const int kRowGap = 18;
 
 enum ImageKind { ITEM_ICON = 1, ITEM_BITMAP = 2 };
 enum DragType { DRAG_NONE = 0, DRAG_ICON = 1, DRAG_ITEM_BITMAP = 2, DRAG_RENDERED = 4 };
@@ -168,7 +171,7 @@ int Arrange(void)
             SetRect(&it.labelRect, x + spare - 2, y + band + 4, x + cell - spare + 2, y + band + 4 + it.labelHeight + 2);
             x += cell;
         }
-        int rowHeight = band + labelBand + 6;
+        int rowHeight = band + labelBand + kRowGap;
         y += rowHeight;
         content += rowHeight;
         i = end;

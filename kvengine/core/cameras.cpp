@@ -9,9 +9,6 @@ int32_t gEScreenPixelsPerInch = 0;
 
 namespace {
 
-// A 44 mm lens shows a view window of 1.0 across the viewport's longer side.
-constexpr float kLensUnit = 44.0f;
-
 int32_t ScreenPixelsPerInch()
 {
     return gEScreenPixelsPerInch > 0 ? gEScreenPixelsPerInch : EDesktopCapsGet(LOGPIXELSX);
@@ -45,7 +42,7 @@ extern "C" ResultCode ECameraLensSet(RCam* camera, float lens, int32_t height, i
 {
     if (!camera || !(lens > 0.0f))
         return RC_FAIL;
-    return ViewWindowSet(camera, kLensUnit / lens, height, width);
+    return ViewWindowSet(camera, ELENS_UNIT / lens, height, width);
 }
 
 extern "C" ResultCode ECameraViewSet(RCam* camera, EPropView* record, int32_t height, int32_t width)

@@ -177,8 +177,8 @@ ResultCode HandlePlaneSet(EdDragTarget* target, RCam* camera, EditModeFlags mode
     return RC_OK;
 }
 
-// Ctrl lifts along the line of sight, anything else moves to the target.
-ResultCode LiftOrMove(ESEvent* event, EViewRef* ref, const float* target, EditModeFlags mode)
+// Ctrl lifts along the line of sight, anything else moves to the target, snapped in place.
+ResultCode LiftOrMove(ESEvent* event, EViewRef* ref, float* target, EditModeFlags mode)
 {
     if ((event->flags & kCtrlDrag) == kCtrlDrag) {
         if (!gDrag.lifting) {
@@ -228,7 +228,6 @@ ResultCode SurfaceMove(ESEvent* event, EViewRef* ref, EdDragTarget* target, RSce
         *ignored = true;
         return RC_OK;
     }
-    float p[3];
     if (hit.kind == HIT_NONE) {
         EdDragItem* ghost = EdDragItemFind(target->inst);
         if (!ghost)
@@ -242,16 +241,12 @@ ResultCode SurfaceMove(ESEvent* event, EViewRef* ref, EdDragTarget* target, RSce
             memcpy(gDrag.planeNormal, minusAt, sizeof minusAt);
             gDrag.rebased = 1;
         }
-        if (EdDragPlanePoint(gDrag.planePoint, gDrag.planeNormal, camera, event->x, event->y, p) != RC_OK) {
-            *ignored = true;
-            return RC_OK;
-        }
-        ResultCode rc = LiftOrMove(event, ref, p, mode);
-        if (rc == RC_OK)
-            StatusShow(ref, p);
-        return rc;
+        // On the plane through the ghost, as a free move: the point grabbed stays under the
+        // pointer, so a part grabbed by its top does not jump up by its height.
+        return FreeMove(event, ref, camera, mode, ignored);
     }
     gDrag.rebased = gDrag.lifting = 0;
+    float p[3];
     RClump* root = RenderClumpRootGet(static_cast<RClump*>(hit.object));
     RMtx* m = RenderMatrixCreate();
     if (!m)

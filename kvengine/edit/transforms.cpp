@@ -277,16 +277,15 @@ extern "C" ResultCode EdDragItemMoveTo(EdDragItem* g, const float* position)
     return EdDragItemTranslate(g, v);
 }
 
-extern "C" ResultCode EdDragMove(const float* target, EditModeFlags mode, RPartInst* scene)
+extern "C" ResultCode EdDragMove(float* target, EditModeFlags mode, RPartInst* scene)
 {
     return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
         ResultCode rc;
         if (!target)
             return RC_FAIL;
-        float to[3] = {target[0], target[1], target[2]};
-        if (lead->box && (rc = TargetSnap(lead, to, mode, scene)) != RC_OK)
+        if (lead->box && (rc = TargetSnap(lead, target, mode, scene)) != RC_OK)
             return rc;
-        return GroupMoveTo(list, lead, to);
+        return GroupMoveTo(list, lead, target);
     });
 }
 
@@ -334,7 +333,7 @@ extern "C" ResultCode EdDragItemPlace(EdDragItem* g, const float* v, const float
     return TurnRecord(g, positions);
 }
 
-extern "C" ResultCode EdDragPlace(const float* hit, const float* normal, EditModeFlags mode, RPartInst* scene)
+extern "C" ResultCode EdDragPlace(float* hit, const float* normal, EditModeFlags mode, RPartInst* scene)
 {
     return WithDrag([&](LList* list, EdDragItem* lead) -> ResultCode {
         ResultCode rc;
@@ -342,7 +341,6 @@ extern "C" ResultCode EdDragPlace(const float* hit, const float* normal, EditMod
         if (!hit || !normal || !lead->box || !BoxPosition(lead, p))
             return RC_FAIL;
         float f[3] = {p[0], p[1], p[2]};
-        float to[3] = {hit[0], hit[1], hit[2]};
         float axis[3] = {0.0f, 0.0f, 0.0f};
         float angle = 0.0f;
         const EdFace* face = lead->kind == PART_3D ? EdFaceFirst(lead->faces) : nullptr;
@@ -358,13 +356,13 @@ extern "C" ResultCode EdDragPlace(const float* hit, const float* normal, EditMod
             if (mode & EDITMODE_ALIGN_PART) {
                 const EPropScene* record = static_cast<const EPropScene*>(EInstProps(scene));
                 int32_t snapped = 0;
-                if (record && (rc = EdSnapToParts(lead, to, f, &record->align, &snapped)) != RC_OK)
+                if (record && (rc = EdSnapToParts(lead, hit, f, &record->align, &snapped)) != RC_OK)
                     return rc;
             } else if ((rc = EdSnapFaceTurn(lead, normal, axis, &angle)) != RC_OK) {
                 return rc;
             }
         }
-        const float v[3] = {to[0] - f[0], to[1] - f[1], to[2] - f[2]};
+        const float v[3] = {hit[0] - f[0], hit[1] - f[1], hit[2] - f[2]};
         return ForEachGhost(list,
                             [&](EdDragItem* g) -> ResultCode { return EdDragItemPlace(g, v, axis, p, angle); });
     });

@@ -520,6 +520,77 @@ TEST_F(Drags, NothingInTheDocumentChangesUntilTheDropWhichIsOneStepOfEveryGhost)
         EXPECT_EQ(memcmp(PartRecord(chairs[n])->position, records[n].position, 12), 0) << n;
 }
 
+// Under Align to Grid the status bar names where the group goes, as snapped: at every move the
+// lead's box, and at the drop the position committed.
+TEST_F(Drags, UnderAlignToGridTheStatusShowsTheSnappedTargetTheDropCommits)
+{
+    ASSERT_EQ(ESModeSet(EDITMODE_ALIGN_GRID, 1, view), RC_OK);
+    ASSERT_EQ(EdSelListAdd(chairs[0], ref.scene, ref.view, ref.file), RC_OK);
+    auto text = [&](RVec p) {
+        char t[128] = "";
+        EXPECT_EQ(EdPositionTextFormat(&ref, p.x, p.y, p.z, t, sizeof t), RC_OK);
+        return std::string(t);
+    };
+    const Pixel press = PixelOf(chairs[0]);
+    ESPickInfo pick = Pick(press);
+    ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+    // Where the mouse points on the drag plane, less the grab: the target before snapping.
+    RVec at{};
+    RenderCameraAtGet(camera, &at);
+    const float normal[3] = {-at.x, -at.y, -at.z}, origin[3] = {0, 0, 0};
+    float grabbed[3];
+    ASSERT_EQ(EdDragPlanePoint(origin, normal, camera, press.x, press.y, grabbed), RC_OK);
+    int snapped = 0;
+    Pixel to = press;
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        to = {press.x + 7 * i, press.y + 2 * i};
+        gFakeShell.statusTexts.clear();
+        ASSERT_EQ(Mouse(MOVE, to, pick), RC_OK);
+        RVec lead{};
+        RenderClumpPositionGet(EdDragLeadGet()->box, &lead);
+        ASSERT_FALSE(gFakeShell.statusTexts.empty());
+        EXPECT_EQ(gFakeShell.statusTexts.back(), std::make_pair(text(lead), int32_t{1}));
+        float aimed[3];
+        ASSERT_EQ(EdDragPlanePoint(origin, normal, camera, to.x, to.y, aimed), RC_OK);
+        for (int a = 0; a < 3; ++a)
+            aimed[a] -= grabbed[a];
+        snapped += fabsf(aimed[0] - lead.x) > 1e-3f || fabsf(aimed[1] - lead.y) > 1e-3f || fabsf(aimed[2] - lead.z) > 1e-3f;
+    }
+    EXPECT_GT(snapped, 0) << "no move was snapped: the case shows nothing";
+    const std::string last = gFakeShell.statusTexts.back().first;
+    ASSERT_EQ(Mouse(DROP, to, pick), RC_OK);
+    EXPECT_EQ(last, text(Position(chairs[0])));
+}
+
+// A drag begun on a part's top surface, with nothing under the pointer once the part is lifted
+// out, keeps the point grabbed under the pointer: the part moves along and keeps its height, in
+// every alignment mode.
+TEST_F(Drags, ADragBegunOnAPartsTopKeepsItsHeight)
+{
+    RPartInst* chair = chairs[1];       // nothing behind it in the view
+    for (EditModeFlags mode : {EDITMODE_SMART_ALIGN, EDITMODE_ALIGN_PART, EDITMODE_ALIGN_GRID}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(ESModeSet(mode, 1, view), RC_OK);
+        EdSelListClear(&ref);
+        ASSERT_EQ(EdSelListAdd(chair, ref.scene, ref.view, ref.file), RC_OK);
+        const EPropPart before = *PartRecord(chair);
+        // The seat's top, away from the handles at the middles of the faces.
+        const Pixel press = PixelOf(RVec{before.position[0] - 0.12f, 0.48f, before.position[2] + 0.08f});
+        ESPickInfo pick = Pick(press);
+        ASSERT_EQ(pick.object, chair);
+        ASSERT_EQ(pick.handle, -1);
+        ASSERT_EQ(Mouse(BEGIN, press, pick), RC_OK);
+        const Pixel to = {press.x + 6, press.y};
+        ASSERT_EQ(Mouse(MOVE, to, pick), RC_OK);
+        ASSERT_EQ(Mouse(DROP, to, pick), RC_OK);
+        EXPECT_NEAR(Position(chair).y, before.position[1], 1e-3f);
+        EXPECT_NEAR(Position(chair).z, before.position[2], 0.07f);
+        // Six pixels of about 1.7 cm each, perhaps snapped to the grid by up to 6 cm.
+        EXPECT_NEAR(Position(chair).x, before.position[0] + 0.1f, 0.07f) << "it follows the pointer";
+    }
+}
+
 TEST_F(Drags, ACancelLeavesTheSceneAsBeforeAndTheReturnDragsFromTheSamePress)
 {
     ASSERT_EQ(ESModeSet(EDITMODE_SMART_ALIGN, 0, view), RC_OK);

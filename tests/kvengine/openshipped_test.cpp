@@ -1,10 +1,14 @@
 // Every data file the build ships, opened through the engine from the bin folder as the shell
 // opens it: read, instanced, built into renderer objects, its views on screen and a catalog's
 // tree in the world window; new projects from both templates; and all of it closed again.
+#include <math.h>
 #include <algorithm>
 #include <set>
+#include "bitmap_kit.h"
 #include "fixturefiles.h"
+#include "uishell.h"
 #include "core/scenebuild.h"
+#include "../shared/camerapixel.h"
 
 namespace {
 
@@ -140,10 +144,142 @@ size_t Drawn(const EViewRef& ref)
     return other;
 }
 
+// The catalog items of a file: the 3D parts and materials directly in its documents' scenes.
+std::vector<RPartInst*> CatalogItems(RFile* f)
+{
+    std::vector<RPartInst*> items;
+    for (int32_t s = LHTableHead(f->decls); s >= 0; s = LHTableItemNext(f->decls, s)) {
+        RPartInst* doc = EPartInstAt(f->decls, s);
+        for (int32_t d = doc ? LHTableHead(doc->contents) : -1; d >= 0; d = LHTableItemNext(doc->contents, d)) {
+            RPartInst* scene = EPartInstAt(doc->contents, d);
+            if (!scene || scene->kind != PART_SCENE)
+                continue;
+            for (int32_t t = LHTableHead(scene->contents); t >= 0; t = LHTableItemNext(scene->contents, t))
+                if (RPartInst* p = EPartInstAt(scene->contents, t); p && (p->kind == PART_3D || p->kind == PART_MATERIAL))
+                    items.push_back(p);
+        }
+    }
+    return items;
+}
+
+// What a picture shows on the background: the share of the other pixels, and which edges
+// they touch.
+struct Shown {
+    double share = 0;
+    bool top = false, bottom = false, left = false, right = false;
+};
+
+Shown ShownOf(const Pixels& p, uint32_t background)
+{
+    Shown s;
+    size_t other = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (p.At(x, y) == background)
+                continue;
+            ++other;
+            s.top |= y == 0;
+            s.bottom |= y == p.height - 1;
+            s.left |= x == 0;
+            s.right |= x == p.width - 1;
+        }
+    s.share = p.rgb.empty() ? 0 : static_cast<double>(other) / static_cast<double>(p.rgb.size());
+    return s;
+}
+
 class ShippedOpen : public EngineTest {
 protected:
     void SetUp() override { Start(BinDir().substr(0, BinDir().size() - 1)); }
 };
+
+// Every item of every shipped catalog previews large and whole: at least a quarter of the
+// picture is the item, and it reaches no edge, or two opposite ones.
+TEST_F(ShippedOpen, EveryCatalogItemsPreviewShowsAllOfIt)
+{
+    // Materials are shown on the resource file's sample cube.
+    ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
+    for (const char* name : {"Catalog\\Building_Elements.kvc", "Catalog\\Furniture.kvc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Open(BinDir() + name), RC_OK);
+        RFile* f = FileNamed(name);
+        ASSERT_NE(f, nullptr);
+        std::vector<RPartInst*> items = CatalogItems(f);
+        EXPECT_GE(items.size(), 11u);
+        for (RPartInst* item : items) {
+            const std::string itemName = TextOf(ESummaryNameGet(f, item));
+            SCOPED_TRACE(itemName);
+            Pixels p = PreviewPixels(item);
+            ASSERT_EQ(p.width, 64);
+            ASSERT_EQ(p.height, 64);
+            Shown s = ShownOf(p, WindowColour());
+            EXPECT_GE(s.share, 0.25);
+            const int edges = s.top + s.bottom + s.left + s.right;
+            EXPECT_TRUE(edges <= 1 || (edges == 2 && ((s.top && s.bottom) || (s.left && s.right))))
+                << "edges: top " << s.top << ", bottom " << s.bottom << ", left " << s.left << ", right " << s.right;
+        }
+    }
+}
+
+// A catalog part dropped at the middle of a new Blank Design's view lands on its floor.
+TEST_F(ShippedOpen, ADropIntoANewBlankDesignLandsOnTheFloor)
+{
+    EFileSummary** templates = ESHTblTemplateNew();
+    ASSERT_NE(templates, nullptr);
+    int32_t normal = -1;
+    for (int32_t i = 0; templates[i]; ++i)
+        if (TextOf(templates[i]->name) == "Normal")
+            normal = i;
+    ASSERT_GE(normal, 0);
+    OwnedUStr label(UStrBuildCpy(nullptr, '1', "Normal"));
+    ASSERT_EQ(ESFileNew(normal, label.s), RC_OK);
+    EXPECT_EQ(ESHTblTemplateDel(templates), RC_OK);
+    RFile* design = FileNamed("untitled.kvp");
+    ASSERT_NE(design, nullptr);
+    std::vector<int32_t> views = ViewsOf(design);
+    ASSERT_EQ(views.size(), 1u);
+    const int32_t view = views[0];
+    EViewRef ref{};
+    ASSERT_EQ(EViewMapResolve(ESViewMapPtr(EngineGet(), view), &ref), RC_OK);
+    ASSERT_EQ(EdCurrentViewSet(view), RC_OK);
+    EditModeFlags mode = 0;
+    ASSERT_EQ(EdModeGet(&mode), RC_OK);
+    EXPECT_TRUE(mode & EDITMODE_SMART_ALIGN);
+
+    ASSERT_EQ(Open(BinDir() + "Catalog\\Furniture.kvc"), RC_OK);
+    RFile* catalog = FileNamed("Furniture.kvc");
+    ASSERT_NE(catalog, nullptr);
+    std::vector<RPartInst*> items = CatalogItems(catalog);
+    ASSERT_FALSE(items.empty());
+    RPartInst* table = items[0];
+    ASSERT_EQ(TextOf(ESummaryNameGet(catalog, table)), "Dining Table");
+
+    RECT client{};
+    GetClientRect(ref.viewport, &client);
+    ESEvent e{};
+    e.view = view;
+    e.x = client.right / 2;
+    e.y = client.bottom / 2;
+    ESPickInfo pick{2, -1, table, IndexOf(catalog)};
+    for (int32_t action : {0x1000, 0x2000, 0x3000}) {
+        e.action = action;
+        ASSERT_EQ(ESMouse(&e, &pick), RC_OK) << action;
+    }
+    std::vector<RPartInst*> parts;
+    for (int32_t t = LHTableHead(ref.scene->contents); t >= 0; t = LHTableItemNext(ref.scene->contents, t))
+        if (RPartInst* p = EPartInstAt(ref.scene->contents, t); p && p->kind == PART_3D)
+            parts.push_back(p);
+    ASSERT_EQ(parts.size(), 2u) << "the floor and the table";
+    RClump* clump = static_cast<RPart3dRender*>(parts[1]->render)->clump;
+    float box[6];
+    ASSERT_TRUE(RenderClumpBoxGet(clump, box));
+    RenderClumpForAllInHierarchy(clump, EBBoxCalculate, box);
+    EXPECT_NEAR(box[1], 0.0f, 1e-3f) << "its bottom on the floor";
+    // Under the middle of the view.
+    RCam* camera = static_cast<RViewRender*>(ref.view->render)->camera;
+    const ViewPixel at = ViewPixelOf(camera, RVec{(box[0] + box[3]) / 2, 0.0f, (box[2] + box[5]) / 2});
+    EXPECT_NEAR(at.x, e.x, 40.0f);
+    EXPECT_NEAR(at.y, e.y, 40.0f);
+}
 
 TEST_F(ShippedOpen, EveryFileOpensAndIsBuiltWithItsViewsAndTrees)
 {

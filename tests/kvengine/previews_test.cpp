@@ -3,47 +3,13 @@
 // viewer's lens, title, pick and spin. Nothing of a preview may stay behind.
 #include <math.h>
 #include <vector>
+#include "bitmap_kit.h"
 #include "fixturefiles.h"
 #include "scene_kit.h"
 #include "core/scenebuild.h"
 #include "rcore.h"
 
 namespace {
-
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;      // top-down 0x00RRGGBB
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-Pixels Read(HBITMAP bitmap)
-{
-    Pixels p;
-    BITMAP info{};
-    if (!GetObjectA(bitmap, sizeof info, &info))
-        return p;
-    p.width = info.bmWidth;
-    p.height = info.bmHeight;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = p.width;
-    bi.bmiHeader.biHeight = -p.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    p.rgb.resize(static_cast<size_t>(p.width) * p.height);
-    HDC dc = GetDC(nullptr);
-    GetDIBits(dc, bitmap, 0, p.height, p.rgb.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    for (uint32_t& v : p.rgb)
-        v &= 0xFFFFFF;
-    return p;
-}
-
-uint32_t WindowColour()
-{
-    COLORREF c = GetSysColor(COLOR_WINDOW);
-    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
 
 // The view window a camera gets from a lens, for comparing.
 std::pair<float, float> LensWindow(float lens, int32_t size)
@@ -206,10 +172,7 @@ TEST_F(Previews, TexturedMaterialShowsTheCentredCubeOnTheWindowColour)
 {
     RPartInst* material = Material(doc, Texture(RGB(255, 0, 0)));
     int32_t live = rcLiveObjectCount();
-    HBITMAP bitmap = EPreviewNew(material);
-    ASSERT_NE(bitmap, reinterpret_cast<HBITMAP>(KV_BAD_HANDLE));
-    Pixels p = Read(bitmap);
-    DeleteObject(bitmap);
+    Pixels p = PreviewPixels(material);
     ASSERT_EQ(p.width, 64);
     ASSERT_EQ(p.height, 64);
     // The sample cube stands 2 m off the origin in its scene: only centred does it show.

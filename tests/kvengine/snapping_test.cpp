@@ -225,30 +225,32 @@ TEST_F(PartSnap, TheEarlierOfEqualTargetsWins)
 }
 
 // Under Align to Part a place snaps the lead's first face, and a move the lead's box, by the
-// scene's distance (0.15 m).
+// scene's distance (0.15 m); the point given is snapped in place.
 TEST_F(PartSnap, PlaceAndMoveSnapByTheScenesSettings)
 {
     EdDragItem* g = Add(Child(PART_3D, 0));
     Target(Child(PART_3D, 1), nullptr);
     const float top = TallTop();
-    const float hit[3] = {2.05f, top + 0.12f, 0};
+    float hit[3] = {2.05f, top + 0.12f, 0};
     const float up[3] = {0, 1, 0};
     ASSERT_EQ(EdDragPlace(hit, up, EDITMODE_ALIGN_PART, ref.scene), RC_OK);
     RVec at{};
     RenderClumpPositionGet(g->box, &at);
     EXPECT_NEAR(at.x, 2.0f, 1e-5f) << "flush with the target's sides";
     EXPECT_NEAR(at.y, top, 1e-5f) << "the bottom face on the target's top";
+    EXPECT_NEAR(hit[1], top, 1e-5f);
     EXPECT_EQ(g->changed, 0x76u) << "z did not move";
     ExpectNear(Rebuilt(g), World(g->box), 1e-4f);
 
-    const float away[3] = {-0.5f, 0.25f, 3.0f};
+    float away[3] = {-0.5f, 0.25f, 3.0f};
     ASSERT_EQ(EdDragMove(away, EDITMODE_ALIGN_PART, ref.scene), RC_OK);
     RenderClumpPositionGet(g->box, &at);
     EXPECT_NEAR(at.y, 0.25f, 1e-5f) << "nothing near";
-    const float target[3] = {2, top + 0.1f, 0};
+    float target[3] = {2, top + 0.1f, 0};
     ASSERT_EQ(EdDragMove(target, EDITMODE_ALIGN_PART, ref.scene), RC_OK);
     RenderClumpPositionGet(g->box, &at);
     EXPECT_NEAR(at.y, top, 1e-5f);
+    EXPECT_NEAR(target[1], top, 1e-5f);
 }
 
 } // namespace

@@ -41,6 +41,18 @@ std::vector<std::string> FileNames(EFileSummary** array)
 
 class Templates : public ProgramFolderTest {
 protected:
+    // The renderer makes the models of the parts a template holds.
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        ASSERT_NE(RenderOpen("MSWindows", 0), 0);
+    }
+    void TearDown() override
+    {
+        ProgramFolderTest::TearDown();
+        RenderClose();
+    }
+
     // The shipped templates in the program's template folder, another one above it.
     void Install()
     {

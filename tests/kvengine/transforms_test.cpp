@@ -34,7 +34,7 @@ protected:
 
 TEST_F(Transforms, NoDragDoesNothingAndAListWithoutLeadFails)
 {
-    const float p[3] = {1, 2, 3};
+    float p[3] = {1, 2, 3};
     float amount = 1.0f;
     EXPECT_EQ(EdDragMove(p, 0, ref.scene), RC_OK);
     EXPECT_EQ(EdDragRotate(reinterpret_cast<const int32_t*>(intptr_t{-1}), 90.0f), RC_OK);
@@ -51,7 +51,7 @@ TEST_F(Transforms, MoveTakesTheLeadToTheTargetAndTheGroupAlong)
 {
     EdDragItem* other = Add(red());
     EdDragItem* lead = Add(chair());
-    const float target[3] = {0.5f, 0.0f, 1.25f};
+    float target[3] = {0.5f, 0.0f, 1.25f};
     ASSERT_EQ(EdDragMove(target, 0, ref.scene), RC_OK);
     auto at = PositionOf(lead->box);
     EXPECT_NEAR(at[0], 0.5f, kTight);
@@ -115,8 +115,8 @@ TEST_F(Transforms, LiftMovesAlongTheViewSeventyFivePixelsAMetre)
 TEST_F(Transforms, LockGroupsRefuseTheirKindOfChange)
 {
     using Op = std::function<ResultCode()>;
-    const float target[3] = {0.3f, 0.2f, 0.1f};
-    const float floor[3] = {0.3f, 0.0f, 0.1f};
+    float target[3] = {0.3f, 0.2f, 0.1f};
+    float floor[3] = {0.3f, 0.0f, 0.1f};
     const float up[3] = {0, 1, 0};
     const struct {
         const char* name;
@@ -333,7 +333,7 @@ TEST_F(Transforms, SmartAlignmentTurnsTheFirstFaceOntoTheSurface)
         float degrees = -1.0f;
         ASSERT_EQ(EdSnapFaceTurn(g, c.normal.data(), turn, &degrees), RC_OK);
         EXPECT_NEAR(degrees, c.degrees, 1e-3f);
-        const float hit[3] = {1.0f, 0.5f, 0.25f};
+        float hit[3] = {1.0f, 0.5f, 0.25f};
         ASSERT_EQ(EdDragPlace(hit, c.normal.data(), EDITMODE_SMART_ALIGN, ref.scene), RC_OK);
         // The bottom's inward direction (the box's own up axis) is the surface normal.
         auto upAxis = AxisOf(g->box, 1);

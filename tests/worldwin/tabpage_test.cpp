@@ -169,6 +169,38 @@ TEST_F(Page, RowsTakeAsManyCellsAsFit)
     EXPECT_GT(at[6].x - at[5].x, 40);
 }
 
+// A label is the caption of the picture above it: the space under it, before the next row's
+// pictures, is well more than the space between it and its own picture.
+TEST_F(Page, ALabelSitsNearerItsOwnPictureThanTheNextRows)
+{
+    Catalog catalog;
+    std::vector<WorldTreeNode*> items;
+    for (const char* name : {"Chair", "Table", "Sofa", "Bed"})
+        items.push_back(Item(catalog, PART_3D, name));
+    Show(items, catalog);
+    ASSERT_EQ(previews.size(), 4u);
+    // Two cells of 72 to a row of 192: the third preview starts the second row.
+    Pixels p(page);
+    auto rowsOf = [&](auto has, int from = 0, int to = -1) {
+        int top = -1, bottom = -1;
+        for (int y = from; y < (to < 0 ? p.Height() : to); ++y)
+            for (int x = 0; x < 72; ++x)
+                if (has(p.At(x, y))) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        return std::pair{top, bottom};
+    };
+    const auto first = rowsOf([](COLORREF c) { return c == RGB(200, 40, 0); });
+    const auto third = rowsOf([](COLORREF c) { return c == RGB(200, 40, 40); });
+    ASSERT_GE(first.first, 0);
+    ASSERT_GT(third.first, first.second);
+    const auto label = rowsOf([&](COLORREF c) { return c == Sys(COLOR_BTNTEXT); }, first.second + 1, third.first);
+    ASSERT_GT(label.first, first.second) << "the first label between the two rows' pictures";
+    const int above = label.first - first.second, below = third.first - label.second;
+    EXPECT_GE(below, 3 * above) << above << " pixels to its picture, " << below << " to the next row's";
+}
+
 class ScrolledPage : public Page {
 protected:
     void SetUp() override
@@ -178,7 +210,7 @@ protected:
             items.push_back(Item(catalog, PART_3D, "Box", 0));
         Show(items, catalog);
         std::vector<POINT> at = Icons();
-        ASSERT_EQ(at.size(), 16u);      // four rows of four fit
+        ASSERT_EQ(at.size(), 12u);      // three rows of four fit
         rowHeight = at[4].y - at[0].y;
         content = 10 * rowHeight;
     }

@@ -154,6 +154,17 @@ KvFile ReadKvSource(const std::string& path)
             inst.where = s;
             inst.label = s.words[0];
             f.decls.back().contents.push_back(inst);
+        } else if (s.keyword == "frame") {
+            s.ExpectCount(1);
+            if (f.decls.empty() || f.decls.back().node || f.decls.back().kind != PART_3D)
+                s.Fail("frame needs a def part line before it");
+            KvInst inst;
+            inst.where = s;
+            inst.label = s.words[0];
+            inst.frame = true;
+            // Seen from the front, to the right and above.
+            inst.from = s.Numbers("from", 3, {1.0, 1.1, 1.6});
+            f.decls.back().contents.push_back(inst);
         } else if (s.keyword == "with") {
             if (f.decls.empty() || f.decls.back().contents.empty())
                 s.Fail("with needs an inst line before it");

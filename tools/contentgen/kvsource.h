@@ -8,6 +8,8 @@
 //   set FIELD VALUE...                  a field of the last node or definition
 //   inst LABEL                          an instance of an earlier definition of this file
 //   with FIELD VALUE...                 a field of the last instance's own record
+//   frame LABEL [from=X,Y,Z]            in a 3D part: an instance of the view LABEL whose camera
+//                                       sees the part's model whole from that direction
 // KIND is picture, material, light, part, background, scene, document or view; FIELD a
 // member of the engine's record of that kind (fields.h). Numbers may be hexadecimal (0x...).
 #pragma once
@@ -30,6 +32,8 @@ struct KvInst {
     Statement where;
     std::string label;          // of the definition it instantiates
     std::vector<KvSet> sets;
+    bool frame = false;         // its camera is made to frame the part that holds it
+    std::vector<double> from;   // framing: the direction towards the camera
 };
 
 struct KvDecl {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include "fields.h"
+#include "framing.h"
 #include "host.h"
 #include "kvdr.h"
 #include "kvdrb.h"
@@ -377,6 +378,49 @@ void InstAdd(RFile* f, const KvFile& src, RPartDef* def, int32_t slot, const KvI
           "InstInitsCreateFromProps");
 }
 
+// The share of the preview's wider side that a framed part takes.
+constexpr double kFrameFill = 0.95;
+
+std::vector<std::string> Words(Vec3 v)
+{
+    std::vector<std::string> words;
+    for (float x : {v.x, v.y, v.z}) {
+        char text[32];
+        snprintf(text, sizeof text, "%.5f", x);
+        words.push_back(text);
+    }
+    return words;
+}
+
+// A framing view instance: its camera aimed at the part's model as the view's lens sees it.
+KvInst FramedView(const KvDecl& part, const KvInst& inst, const std::map<std::string, Made>& made)
+{
+    auto it = made.find(inst.label);
+    if (it == made.end() || it->second.kind != PART_VIEW)
+        Fail(inst.where, "frame needs an earlier view definition " + inst.label);
+    const EPropView* view = reinterpret_cast<const EPropView*>(it->second.record.data());
+    if (view->projection == 0 || !(view->camera.lens > 0.0f))
+        Fail(inst.where, "the framing view needs a perspective projection and a lens");
+    // The part shows its model unscaled only in metres (see ModelSizeCheck).
+    const EPropPart* record = reinterpret_cast<const EPropPart*>(made.at(part.label).record.data());
+    if (record->unit != UNIT_METERS)
+        Fail(inst.where, "only a part in metres can be framed");
+    Framing framing{};
+    const Vec3 from = {static_cast<float>(inst.from[0]), static_cast<float>(inst.from[1]),
+                       static_cast<float>(inst.from[2])};
+    if (!FrameModel(ReadModel(part.model), from, ELENS_UNIT / view->camera.lens, kFrameFill, &framing))
+        Fail(inst.where, "the model cannot be framed from that direction");
+    KvInst framed = inst;
+    for (const auto& [field, at] : {std::pair{"camera.position", framing.position}, {"camera.target", framing.target}}) {
+        KvSet set;
+        set.where = inst.where;
+        set.field = field;
+        set.values = Words(at);
+        framed.sets.push_back(set);
+    }
+    return framed;
+}
+
 void PartMake(RFile* f, const KvFile& src, const KvDecl& d, std::map<std::string, Made>& made)
 {
     int32_t slot = -1;
@@ -409,7 +453,7 @@ void PartMake(RFile* f, const KvFile& src, const KvDecl& d, std::map<std::string
     m.record = props;
     made[d.label] = m;
     for (const KvInst& inst : d.contents)
-        InstAdd(f, src, def, slot, inst, made);
+        InstAdd(f, src, def, slot, inst.frame ? FramedView(d, inst, made) : inst, made);
 }
 
 // ---- Import reference counts ------------------------------------------------------------------
