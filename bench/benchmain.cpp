@@ -566,7 +566,7 @@ int SelfTest(const Options& opt, const std::vector<int32_t>& threads, std::vecto
                 return 2;
             std::string what = f.what;
             if (f.fault == BenchBreak::DropTiny)
-                what += " (" + std::to_string(dropped) + " a frame, under 2 x 2 px)";
+                what += " (" + std::to_string(dropped) + " a frame)";
             for (size_t t = 0; t < threads.size(); ++t) {
                 AgreementPrint(what + " (must fail)", threads[t], g[t]);
                 good = good && !g[t].ok();
