@@ -125,13 +125,11 @@ int64_t BenchOursSceneSet(const BenchScene& scene)
     return polys;
 }
 
-double BenchOursRun(int32_t loops)
+double BenchOursRun(int32_t first, int32_t count)
 {
-    Frame(gOurs.lit, 0);   // warm: scratch space grows once
     auto t0 = std::chrono::steady_clock::now();
-    for (int32_t l = 0; l < loops; ++l)
-        for (int32_t k = 0; k < kBenchPathFrames; ++k)
-            Frame(gOurs.lit, k);
+    for (int32_t k = 0; k < count; ++k)
+        Frame(gOurs.lit, (first + k) % kBenchPathFrames);
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(t1 - t0).count();
 }

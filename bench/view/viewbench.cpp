@@ -4,7 +4,8 @@
 // through the engine (the viewport invalidated and updated, so that WM_PAINT paints it with
 // ESViewRender). One row per thread count:
 //   view <triangles> <threads> <bare fps> <engine fps> <overhead %>
-// where the overhead is the engine's frame time over the bare frame time, less 1.
+// where the overhead is the engine's frame time over the bare frame time, less 1. With one
+// thread both ways run pinned to the same core, the last this process may use.
 //   viewbench PROJECT PROGRAMFOLDER [--frames N] [--runs N]
 #include <stdio.h>
 #include <vector>
@@ -15,6 +16,18 @@ namespace {
 
 using bench::Seconds;
 using bench::View;
+
+// The last processor of the process's set, as a mask of one, or 0 when none can be read.
+DWORD_PTR LastProcessor()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0)
+        return 0;
+    DWORD_PTR last = 1;
+    for (DWORD_PTR rest = process >> 1; rest; rest >>= 1)
+        last <<= 1;
+    return last;
+}
 
 // Frames per second of one run of each way.
 double Bare(const View& t, HDC memory, int frames)
@@ -77,8 +90,11 @@ int main(int argc, char** argv)
     if (system.dwNumberOfProcessors > 1)
         threads.push_back(static_cast<int>(system.dwNumberOfProcessors));
     fprintf(stdout, "# viewport %d x %d\n", width, height);
+    const DWORD_PTR pin = LastProcessor();
     for (int n : threads) {
         rcThreadCountSet(n);
+        // The paint comes on this thread too, so pinning it pins both ways.
+        DWORD_PTR before = n == 1 && pin ? SetThreadAffinityMask(GetCurrentThread(), pin) : 0;
         Bare(t, memory, 5);
         ThroughEngine(t, 5);
         // Runs of the two ways alternate, so that a change of load touches both.
@@ -87,6 +103,8 @@ int main(int argc, char** argv)
             bare.push_back(Bare(t, memory, frames));
             engine.push_back(ThroughEngine(t, frames));
         }
+        if (before)
+            SetThreadAffinityMask(GetCurrentThread(), before);
         double b = bench::Median(bare), e = bench::Median(engine);
         fprintf(stdout, "view %u %d %.1f %.1f %.1f\n", t.polygons, n, b, e, (b / e - 1.0) * 100.0);
         fflush(stdout);
