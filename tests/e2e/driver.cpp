@@ -577,15 +577,20 @@ void BlankDesign(Run& r)
     if (title.rfind(before + " - ", 0) != 0 || title.size() < before.size() + 7 ||
         _stricmp(title.substr(title.size() - 4).c_str(), ".kvp") != 0)
         Fail("the frame's title \"%s\" does not name the new project", title.c_str());
-    // The Normal template's room holds two lights with their markers hidden and nothing else:
-    // its view is the scene's background colour (0.70, 0.80, 0.90) all over, which no window
-    // shows unless the renderer painted it.
+    // The Normal template's room holds two lights with their markers hidden and a floor: its
+    // view shows the scene's background colour (0.70, 0.80, 0.90) along the top and the floor
+    // along the bottom, which no window shows unless the renderer painted it.
     Picture p = r.Shot(views[0]);
-    Picture background = p;
-    std::fill(background.px.begin(), background.px.end(), 0xB3CCE6);
-    if (p.width < 64 || p.height < 64 || DifferentPixels(p, background, 1) != 0)
-        Fail("the view is not painted in the scene's background colour (%dx%d, first pixel %06X)", p.width, p.height,
-             p.width ? p.px[0] : 0);
+    if (p.width < 64 || p.height < 64)
+        Fail("the view is only %dx%d", p.width, p.height);
+    int sky = 0, floor = 0;
+    for (int x = 0; x < p.width; ++x) {
+        sky += Near(p.px[x], 0xB3CCE6, 1);
+        floor += !Near(p.px[static_cast<size_t>(p.height - 1) * p.width + x], 0xB3CCE6, 1);
+    }
+    if (sky != p.width || floor != p.width)
+        Fail("the view's top row is not the background colour (%d of %d) or its bottom row not the floor (%d)", sky,
+             p.width, floor);
     r.Golden(p, "normal.bmp");
     r.blank = p;
 }

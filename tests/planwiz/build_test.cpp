@@ -16,8 +16,8 @@ struct Built {
     float box[6];
 };
 
-// The 3D parts of the scene, in the order made: names from the scene's definition, records
-// and world boxes from the live instances.
+// The 3D parts the wizard made in the scene, in the order made: names from the scene's
+// definition, records and world boxes from the live instances.
 std::vector<Built> Parts(const EViewRef& ref)
 {
     std::vector<Built> out;
@@ -36,9 +36,12 @@ std::vector<Built> Parts(const EViewRef& ref)
         RPartInst* p = EPartInstAt(ref.scene->contents, s);
         if (!p || p->kind != PART_3D)
             continue;
-        Built b{};
-        b.name = i < names.size() ? names[i] : "";
+        std::string name = i < names.size() ? names[i] : "";
         ++i;
+        if (!WizardMade(ref, p))
+            continue;
+        Built b{};
+        b.name = name;
         b.props = *static_cast<const EPropPart*>(EInstProps(p));
         const RPart3dRender* r = static_cast<const RPart3dRender*>(p->render);
         EXPECT_TRUE(r && r->clump) << b.name << " is not built";

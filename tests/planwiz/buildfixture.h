@@ -53,3 +53,13 @@ protected:
 
     EFileSummary** templates = nullptr;
 };
+
+// A part the wizard made: its definition comes from the catalog, not from the project (the
+// template's own floor does).
+inline bool WizardMade(const EViewRef& ref, RPartInst* part)
+{
+    RFile* defFile = nullptr;
+    void* def = nullptr;
+    return part && part->kind == PART_3D && RDefFromInst(ref.file, part, &defFile, &def) != RC_FAIL &&
+           defFile && defFile != ref.file;
+}

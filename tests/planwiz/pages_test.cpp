@@ -101,8 +101,7 @@ protected:
     {
         int32_t n = 0;
         for (int32_t s = LHTableHead(view.scene->contents); s >= 0; s = LHTableItemNext(view.scene->contents, s))
-            if (RPartInst* p = EPartInstAt(view.scene->contents, s))
-                n += p->kind == PART_3D;
+            n += WizardMade(view, EPartInstAt(view.scene->contents, s));
         return n;
     }
 
