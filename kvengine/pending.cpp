@@ -73,11 +73,6 @@ extern "C" ResultCode EdPartEdit(HWND, EdPropEdit*)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EdLightEdit(HWND, EdPropEdit*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
 extern "C" ResultCode EdMaterialEdit(HWND, EdMaterialChoice*)
 {
     return RC_NOT_IMPLEMENTED;
