@@ -738,6 +738,11 @@ ResultCode  EdLightDialogDefaults(HWND dialog, EdPropEdit* edit);
 ResultCode  EdLightPreviewLightSet(const EPropLight* record, RLight** cell, ESObjView* view);
 /* On failure the object view is destroyed: the preview shows its empty frame. */
 ResultCode  EdLightPreviewUpdate(HWND dialog, ESObjView* view, const EPropLight* record, RLight** cell);
+/* The 3D Part Editor's dialog and its steps; positions show in the view's unit. */
+INT_PTR CALLBACK EdPartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdPartDialogFieldsShow(HWND dialog, EdPropEdit* edit);
+ResultCode  EdPartDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdPartMaskFromBaseline(EdPropEdit* edit, EdPropEdit* baseline);
 /* Names compared without case; a missing name equals only a missing one. */
 bool        EdNamesDifferIgnoringCase(UStr a, UStr b);
 /* Edit > 3D Part (0x2000), Light (0x4000) and Material (0x8000) on the selection. */

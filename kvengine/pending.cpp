@@ -67,12 +67,7 @@ extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
 
 
 
-// The 3D Part, Light and Material Editors.
-extern "C" ResultCode EdPartEdit(HWND, EdPropEdit*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// The Material Editor.
 extern "C" ResultCode EdMaterialEdit(HWND, EdMaterialChoice*)
 {
     return RC_NOT_IMPLEMENTED;
