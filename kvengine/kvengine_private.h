@@ -743,6 +743,20 @@ INT_PTR CALLBACK EdPartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 ResultCode  EdPartDialogFieldsShow(HWND dialog, EdPropEdit* edit);
 ResultCode  EdPartDialogFieldsRead(HWND dialog, EdPropEdit* edit);
 ResultCode  EdPartMaskFromBaseline(EdPropEdit* edit, EdPropEdit* baseline);
+/* The Material Editor's dialog and its steps. Its preview's renderer material serves every
+   run of the dialog and is released when the engine stops. */
+INT_PTR CALLBACK EdMaterialDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdMaterialFinishAdd(LList* list, const char* name, float darkLight, float flatGlossy, float roughSmooth);
+ResultCode  EdMaterialFinishesAdd(LList* list);
+ResultCode  EdMaterialDialogFieldsShow(HWND dialog, EdMaterialChoice* choice);
+ResultCode  EdMaterialDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdMaterialChangesGet(EdPropEdit* edit, EdPropEdit* baseline, int32_t colourMode);
+ResultCode  EdMaterialFinishMatch(HWND dialog, int32_t moveSliders);
+ResultCode  EdMaterialPreviewUpdate(HWND dialog);
+int32_t     EdMaterialModeSet(HWND dialog);
+void        EdMaterialPreviewRelease(void);
+/* The Texture Editor on a kind-1 record (texture settings), reporting in material bits. */
+ResultCode  EdTextureEdit(HWND parent, EdPropEdit* edit);
 /* Names compared without case; a missing name equals only a missing one. */
 bool        EdNamesDifferIgnoringCase(UStr a, UStr b);
 /* Edit > 3D Part (0x2000), Light (0x4000) and Material (0x8000) on the selection. */

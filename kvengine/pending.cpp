@@ -67,8 +67,8 @@ extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
 
 
 
-// The Material Editor.
-extern "C" ResultCode EdMaterialEdit(HWND, EdMaterialChoice*)
+// The Texture Editor of the Material Editor's "Texture Settings...".
+extern "C" ResultCode EdTextureEdit(HWND, EdPropEdit*)
 {
     return RC_NOT_IMPLEMENTED;
 }
