@@ -757,6 +757,11 @@ int32_t     EdMaterialModeSet(HWND dialog);
 void        EdMaterialPreviewRelease(void);
 /* The Texture Editor on a kind-1 record (texture settings), reporting in material bits. */
 ResultCode  EdTextureEdit(HWND parent, EdPropEdit* edit);
+INT_PTR CALLBACK EdTextureDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdTextureDialogFieldsShow(HWND dialog, EdPropEdit* edit);
+ResultCode  EdTextureDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdTextureMaskFromBaseline(EdPropEdit* edit, EdPropEdit* baseline);
+ResultCode  EdTextureDialogEnable(HWND dialog);
 /* Names compared without case; a missing name equals only a missing one. */
 bool        EdNamesDifferIgnoringCase(UStr a, UStr b);
 /* Edit > 3D Part (0x2000), Light (0x4000) and Material (0x8000) on the selection. */

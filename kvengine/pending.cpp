@@ -67,11 +67,7 @@ extern "C" ResultCode ESTemplatePropertiesShow(HWND, EFileSummary*)
 
 
 
-// The Texture Editor of the Material Editor's "Texture Settings...".
-extern "C" ResultCode EdTextureEdit(HWND, EdPropEdit*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
+
 
 
 
