@@ -711,6 +711,18 @@ ResultCode  EdDIBItemDraw(const DRAWITEMSTRUCT* item, HGLOBAL dib, int32_t keepA
 ResultCode  EdDlgItemRedraw(HWND dialog, int32_t id);
 ResultCode  EdDlgItemRefresh(HWND dialog, int32_t id);
 ResultCode  EdTrackbarMixedPaint(HWND dialog, int32_t id);
+/* What the editors share: a dialog of the engine's run modally with the context (0 OK, 2
+   Cancel, 1 when it cannot be made or its opening failed: it ends with EDEND_FAILED); their
+   help topic in the program's help file; small control helpers; the name box ("%d items
+   selected", disabled, for several items). */
+#define EDEND_FAILED 3
+ResultCode  EdEditorRun(HWND parent, int32_t templateId, DLGPROC proc, LPARAM context);
+void        EdEditorHelp(HWND dialog, int32_t context);
+void        EdDlgItemEnable(HWND dialog, int32_t id, int32_t on);
+int32_t     EdDlgItemEnabled(HWND dialog, int32_t id);
+/* EDM_VALIDATE sent for the box: 1 when the dialog refused it. */
+ResultCode  EdDlgValidateSend(HWND dialog, int32_t id);
+void        EdDlgNameShow(HWND dialog, int32_t id, const EdPropEdit* edit);
 /* The preview control: its window procedure; one made over a dialog's placeholder control and
    handed the object view (null when it cannot be made). */
 LRESULT CALLBACK EdPreview3DWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -723,6 +735,40 @@ ResultCode  EdPreviewBuild(EdPropEdit* context, RLight** light, RMat** material,
 /* The record's light at (1, 1, 1), a spot or directional one pointing along (-1, -1, -1). */
 RLight*     EdLightPreviewLightMake(const EPropLight* record);
 
+/* The Light Editor's dialog and its steps. */
+INT_PTR CALLBACK EdLightDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdLightDialogFieldsShow(HWND dialog, EdPropEdit* edit);
+ResultCode  EdLightDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdLightMaskReduce(EdPropEdit* edit, EdPropEdit* baseline);
+ResultCode  EdLightDialogDefaults(HWND dialog, EdPropEdit* edit);
+/* The preview light follows the record: made anew when its renderer kind changes. */
+ResultCode  EdLightPreviewLightSet(const EPropLight* record, RLight** cell, ESObjView* view);
+/* On failure the object view is destroyed: the preview shows its empty frame. */
+ResultCode  EdLightPreviewUpdate(HWND dialog, ESObjView* view, const EPropLight* record, RLight** cell);
+/* The 3D Part Editor's dialog and its steps; positions show in the view's unit. */
+INT_PTR CALLBACK EdPartDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdPartDialogFieldsShow(HWND dialog, EdPropEdit* edit);
+ResultCode  EdPartDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdPartMaskFromBaseline(EdPropEdit* edit, EdPropEdit* baseline);
+/* The Material Editor's dialog and its steps. Its preview's renderer material serves every
+   run of the dialog and is released when the engine stops. */
+INT_PTR CALLBACK EdMaterialDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdMaterialFinishAdd(LList* list, const char* name, float darkLight, float flatGlossy, float roughSmooth);
+ResultCode  EdMaterialFinishesAdd(LList* list);
+ResultCode  EdMaterialDialogFieldsShow(HWND dialog, EdMaterialChoice* choice);
+ResultCode  EdMaterialDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdMaterialChangesGet(EdPropEdit* edit, EdPropEdit* baseline, int32_t colourMode);
+ResultCode  EdMaterialFinishMatch(HWND dialog, int32_t moveSliders);
+ResultCode  EdMaterialPreviewUpdate(HWND dialog);
+int32_t     EdMaterialModeSet(HWND dialog);
+void        EdMaterialPreviewRelease(void);
+/* The Texture Editor on a kind-1 record (texture settings), reporting in material bits. */
+ResultCode  EdTextureEdit(HWND parent, EdPropEdit* edit);
+INT_PTR CALLBACK EdTextureDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode  EdTextureDialogFieldsShow(HWND dialog, EdPropEdit* edit);
+ResultCode  EdTextureDialogFieldsRead(HWND dialog, EdPropEdit* edit);
+ResultCode  EdTextureMaskFromBaseline(EdPropEdit* edit, EdPropEdit* baseline);
+ResultCode  EdTextureDialogEnable(HWND dialog);
 /* Names compared without case; a missing name equals only a missing one. */
 bool        EdNamesDifferIgnoringCase(UStr a, UStr b);
 /* Edit > 3D Part (0x2000), Light (0x4000) and Material (0x8000) on the selection. */

@@ -41,21 +41,7 @@ extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
 
 
 
-// The 3D Part, Light and Material Editors.
-extern "C" ResultCode EdPartEdit(HWND, EdPropEdit*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
-extern "C" ResultCode EdLightEdit(HWND, EdPropEdit*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdMaterialEdit(HWND, EdMaterialChoice*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 

@@ -58,6 +58,7 @@ extern "C" ResultCode ESTerminate(void)
     rc = Last(rc, EdPartListDestroy());
     EdModeViewsForget();
     rc = Last(rc, EdHandleModelsFree());
+    EdMaterialPreviewRelease();
     // Closing the files still uses the record; afterwards the engine is not started.
     rc = Last(rc, EngineDel(EngineGet()));
     EngineSet(nullptr);

@@ -11,7 +11,9 @@ constexpr float kConeMax = 179.0f;
 // The marker of a spot light is never narrower than this.
 constexpr float kMarkerConeMin = 10.0f;
 
-float Brightness(float brightness)
+} // namespace
+
+extern "C" float ELightBrightness(float brightness)
 {
     float adjust = static_cast<float>(static_cast<int32_t>(
                        GetPrivateProfileIntA(EINI_OPTIONS, "LightAdjustment", 100, EINI_FILE))) /
@@ -21,6 +23,8 @@ float Brightness(float brightness)
         return 0.0f;
     return b > 1.0f ? 1.0f : b;
 }
+
+namespace {
 
 float SpotCone(const EPropLight* r)
 {
@@ -49,7 +53,7 @@ extern "C" ResultCode EBuildLight(RLight** slot, const EPropLight* record)
 {
     if (!slot || !record)
         return RC_FAIL;
-    float b = Brightness(record->brightness);
+    float b = ELightBrightness(record->brightness);
     const RVec position = {record->position[0], record->position[1], record->position[2]};
     const RVec direction = {record->direction[0], record->direction[1], record->direction[2]};
     RLight* light = *slot;

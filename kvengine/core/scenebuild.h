@@ -24,6 +24,8 @@ ResultCode EBuildMaterial(RMat* material, RTex* texture, const EPropMaterial* re
 // cut to 1.0 unless any of them is negative.
 void       EMaterialAmbientGet(const EPropMaterial* record, float ambient[3]);
 ResultCode EBuildTextureOptions(RMat* material, RTex* texture, const EPropTexture* record);
+// The LightAdjustment option (percent) times the intensity, within 0..1.
+float      ELightBrightness(float brightness);
 // *slot: the light to update, or null to create one there.
 ResultCode EBuildLight(RLight** slot, const EPropLight* record);
 ResultCode EBuildLightMarker(RClump** slot, const EPropLight* record);

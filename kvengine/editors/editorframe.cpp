@@ -1,9 +1,11 @@
 // What every property editor dialog shares: the editor record that carries one property record
 // through a dialog, the validation of its edit boxes, colour conversion, and the small drawing
 // routines of its owner-drawn controls.
+#include <stdio.h>
 #include <string.h>
 #include <initializer_list>
 #include "kvengine_private.h"
+#include "anyfile.h"
 #include <commctrl.h>
 
 namespace {
@@ -316,4 +318,46 @@ extern "C" ResultCode EdTrackbarMixedPaint(HWND dialog, int32_t id)
         DeleteObject(brush);
     ReleaseDC(bar, dc);
     return brush ? RC_OK : RC_FAIL;
+}
+
+extern "C" ResultCode EdEditorRun(HWND parent, int32_t templateId, DLGPROC proc, LPARAM context)
+{
+    INT_PTR end = DialogBoxParamA(EngineModule(), MAKEINTRESOURCEA(templateId), parent, proc, context);
+    if (end == IDCANCEL)
+        return RC_CANCELLED;
+    // A dialog that could not be made, or whose opening failed, has nothing to apply.
+    return end == -1 || end == EDEND_FAILED ? RC_FAIL : RC_OK;
+}
+
+extern "C" void EdEditorHelp(HWND dialog, int32_t context)
+{
+    char file[32];
+    MainHelp(dialog, UStrMake(file, sizeof file, '1', "Domvra3D.hlp"), HELP_CONTEXT, static_cast<ULONG_PTR>(context));
+}
+
+extern "C" void EdDlgItemEnable(HWND dialog, int32_t id, int32_t on)
+{
+    EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
+}
+
+extern "C" int32_t EdDlgItemEnabled(HWND dialog, int32_t id)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, id)) ? 1 : 0;
+}
+
+extern "C" ResultCode EdDlgValidateSend(HWND dialog, int32_t id)
+{
+    return SendMessageA(dialog, EDM_VALIDATE, static_cast<WPARAM>(id), 0) != 0 ? RC_FAIL : RC_OK;
+}
+
+extern "C" void EdDlgNameShow(HWND dialog, int32_t id, const EdPropEdit* edit)
+{
+    if (edit->count >= 2) {
+        char text[64];
+        snprintf(text, sizeof text, "%d items selected", edit->count);
+        SetDlgItemTextA(dialog, id, text);
+        EdDlgItemEnable(dialog, id, 0);
+        return;
+    }
+    SetDlgItemTextA(dialog, id, edit->name ? edit->name + 1 : "");
 }

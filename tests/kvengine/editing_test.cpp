@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Load(201, "editing.kvp");
+        Load(kEditingProject, "editing.kvp");
     }
 
     void TearDown() override

@@ -8,6 +8,10 @@
 RPartInst* Child(RPartInst* parent, PartKind kind, int n = 0);
 int Count(RPartInst* parent, PartKind kind);
 
+// The test program's KVFILE resources (metafile_fixtures.rc) of the editing and editors projects.
+constexpr int kEditingProject = 201;
+constexpr int kEditorsProject = 204;
+
 class ProjectTest : public EngineTest {
 protected:
     // Opens univ.kvb and the project written from the KVFILE resource id under name.

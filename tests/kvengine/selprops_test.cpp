@@ -114,7 +114,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        Load(204, "editors.kvp");
+        Load(kEditorsProject, "editors.kvp");
         gHanded = Handed{};
     }
 

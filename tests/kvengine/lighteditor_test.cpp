@@ -1,0 +1,239 @@
+// The editors' resources, and the Light Editor run as a user reaches it: Edit > Light on the
+// selected lamps of a fixture project, its real modal dialog driven by posted messages.
+#include <string.h>
+#include <functional>
+#include "project_kit.h"
+#include "rcore.h"
+#include "../anyfile/dialogscript.h"
+#include <commctrl.h>
+
+TEST(EditorResources, TheDialogsCarryTheirControlsAndTheIconsAndBitmapLoad)
+{
+    HMODULE module = GetModuleHandleA(nullptr);
+    struct Control {
+        int dialog, id;
+        const char* cls;
+        DWORD style;        // bits that must be set
+    } controls[] = {
+        {101, 1015, "Edit", 0}, {101, 1007, "Button", BS_AUTORADIOBUTTON}, {101, 1008, "Button", BS_AUTORADIOBUTTON},
+        {101, 1009, "Button", BS_AUTORADIOBUTTON}, {101, 1002, "Edit", 0}, {101, 1010, TRACKBAR_CLASSA, 0},
+        {101, 1018, "Button", BS_OWNERDRAW}, {101, 1016, "Button", 0}, {101, 1003, "Edit", 0},
+        {101, 1011, TRACKBAR_CLASSA, 0}, {101, 1005, "Static", 0}, {101, 1012, "Button", 0},
+        {101, 1013, "Button", 0}, {101, 57670, "Button", 0},
+        {114, 1010, "Edit", 0}, {114, 1001, "Edit", 0}, {114, 1009, "Edit", 0}, {114, 1040, "Static", 0},
+        {114, 1041, "Static", 0}, {114, 1042, "Static", 0}, {114, 1011, "Button", BS_AUTO3STATE},
+        {114, 1014, "Button", 0}, {114, 1013, "Button", 0}, {114, 57670, "Button", 0},
+        {109, 1027, "Edit", 0}, {109, 1000, "ComboBox", CBS_DROPDOWNLIST | CBS_SORT}, {109, 1035, TRACKBAR_CLASSA, 0},
+        {109, 1034, TRACKBAR_CLASSA, 0}, {109, 1004, TRACKBAR_CLASSA, 0}, {109, 1005, TRACKBAR_CLASSA, 0},
+        {109, 1061, "Button", BS_AUTORADIOBUTTON}, {109, 1062, "Button", BS_AUTORADIOBUTTON},
+        {109, 1001, "Button", BS_OWNERDRAW}, {109, 1016, "Button", 0}, {109, 1026, "Edit", ES_READONLY},
+        {109, 1043, "Button", 0}, {109, 1006, "Static", SS_ETCHEDFRAME}, {109, 1018, "Button", 0},
+        {119, 1026, "Edit", ES_READONLY}, {119, 1039, "Button", BS_AUTORADIOBUTTON},
+        {119, 1005, "Button", BS_AUTORADIOBUTTON}, {119, 1021, "Button", BS_AUTOCHECKBOX},
+        {119, 1023, "Button", BS_AUTOCHECKBOX}, {119, 1022, "Button", BS_AUTOCHECKBOX}, {119, 1028, "Edit", 0},
+        {119, 1029, "Edit", 0}, {119, 1044, "Static", 0}, {119, 1045, "Static", 0},
+    };
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&classes);
+    const struct {
+        int id;
+        const char* caption;
+    } dialogs[] = {{101, "Light Editor"}, {114, "3D Part Editor"}, {109, "Material Editor"}, {119, "Texture Settings"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.id);
+        HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(d.id), nullptr,
+                                         [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(DialogScript::Text(dialog), d.caption);
+        for (const Control& c : controls) {
+            if (c.dialog != d.id)
+                continue;
+            SCOPED_TRACE(c.id);
+            HWND item = GetDlgItem(dialog, c.id);
+            ASSERT_NE(item, nullptr);
+            char cls[64] = "";
+            GetClassNameA(item, cls, sizeof cls);
+            EXPECT_EQ(lstrcmpiA(cls, c.cls), 0) << cls;
+            const DWORD style = static_cast<DWORD>(GetWindowLongA(item, GWL_STYLE));
+            if (c.style == BS_AUTORADIOBUTTON || c.style == BS_AUTOCHECKBOX || c.style == BS_AUTO3STATE ||
+                c.style == BS_OWNERDRAW || c.style == SS_ETCHEDFRAME)
+                EXPECT_EQ(style & 0x1F, c.style);
+            else
+                EXPECT_EQ(style & c.style, c.style);
+        }
+        DestroyWindow(dialog);
+    }
+    for (int id : {127, 128, 129}) {
+        HICON icon = static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, 32, 32, 0));
+        EXPECT_NE(icon, nullptr) << id;
+        DestroyIcon(icon);
+    }
+    HBITMAP ramp = LoadBitmapA(module, MAKEINTRESOURCEA(113));
+    EXPECT_NE(ramp, nullptr);
+    DeleteObject(ramp);
+}
+
+namespace {
+
+class LightEditor : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
+        Load(kEditorsProject, "editors.kvp");
+        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
+        InitCommonControlsEx(&classes);
+    }
+
+    void TearDown() override
+    {
+        EdSelListClear(&ref);
+        EngineTest::TearDown();
+    }
+
+    RPartInst* Lamp(int n) { return Child(ref.scene, PART_LIGHT, n); }
+
+    void Select(std::initializer_list<RPartInst*> items)
+    {
+        ASSERT_EQ(EdSelListClear(&ref), RC_OK);
+        for (RPartInst* p : items)
+            ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
+    }
+
+    // Edit > Light with the script's steps running in the dialog; the command's result.
+    ResultCode Run(DialogScript& script)
+    {
+        script.Start(15000);
+        ESEvent e{};
+        e.view = view;
+        e.kind = 5;
+        e.action = MENUGROUP_EDIT;
+        e.detail = 0x4000;
+        ResultCode rc = ESMenuSelect(&e);
+        script.Stop();
+        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+        EXPECT_FALSE(script.TimedOut());
+        return rc;
+    }
+
+    // The editor itself: its refusals come in boxes of the same caption.
+    static HWND Editor()
+    {
+        for (HWND w : DialogScript::Dialogs())
+            if (DialogScript::Text(w) == "Light Editor" && GetDlgItem(w, 1010))
+                return w;
+        return nullptr;
+    }
+
+    static const EPropLight* Props(RPartInst* p) { return static_cast<const EPropLight*>(EInstProps(p)); }
+};
+
+} // namespace
+
+TEST_F(LightEditor, AnIntensityTypedAndEnteredReachesBothLampsAndLeavesTheirColours)
+{
+    const EPropLight before[2] = {*Props(Lamp(0)), *Props(Lamp(1))};
+    std::string name;
+    bool nameOn = true, swatchOn = true;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        name = DialogScript::ItemText(d, 1015);
+        nameOn = IsWindowEnabled(GetDlgItem(d, 1015));
+        swatchOn = IsWindowEnabled(GetDlgItem(d, 1018));
+        SetDlgItemTextA(d, 1002, "30");
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0), Lamp(1)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(name, "2 items selected");
+    EXPECT_FALSE(nameOn);
+    EXPECT_FALSE(swatchOn);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FLOAT_EQ(Props(Lamp(n))->brightness, 0.3f);
+        EXPECT_EQ(memcmp(Props(Lamp(n))->color, before[n].color, sizeof before[n].color), 0);
+        EXPECT_EQ(Props(Lamp(n))->type, before[n].type);
+    }
+}
+
+TEST_F(LightEditor, SpotAppliedGivesASpotAndPointGreysTheCone)
+{
+    bool coneBefore = true, coneSpot = false, conePoint = true;
+    int32_t kindAfterApply = 0;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        coneBefore = IsWindowEnabled(GetDlgItem(d, 1003));
+        CheckRadioButton(d, 1007, 1009, 1009);
+        DialogScript::Click(d, 1009);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        coneSpot = IsWindowEnabled(GetDlgItem(d, 1003)) && IsWindowEnabled(GetDlgItem(d, 1011));
+        DialogScript::Click(d, 1012);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        auto* r = static_cast<RLightRender*>(Lamp(0)->render);
+        kindAfterApply = r && r->light ? RenderLightKindGet(r->light) : 0;
+        CheckRadioButton(d, 1007, 1009, 1007);
+        DialogScript::Click(d, 1007);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        conePoint = IsWindowEnabled(GetDlgItem(d, 1003)) || IsWindowEnabled(GetDlgItem(d, 1011));
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    Select({Lamp(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_FALSE(coneBefore);
+    EXPECT_TRUE(coneSpot);
+    EXPECT_EQ(kindAfterApply, RLIGHT_SPOT);
+    EXPECT_FALSE(conePoint);
+    // Cancel keeps what Apply wrote.
+    EXPECT_EQ(Props(Lamp(0))->type, 1);
+}
+
+TEST_F(LightEditor, ARefusedIntensityKeepsTheDialogOpenAndWritesNothing)
+{
+    const float before = Props(Lamp(0))->brightness;
+    std::string told;
+    bool stillOpen = false;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        SetDlgItemTextA(d, 1002, "120");
+        DialogScript::Click(d, IDOK);
+        return true;
+    }).Then([&] {
+        HWND box = DialogScript::FindOwned(Editor());
+        if (!box)
+            return false;
+        told = DialogScript::MessageText(box);
+        DialogScript::Click(box, IDOK);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        if (!d || DialogScript::FindOwned(d))
+            return false;
+        stillOpen = true;
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    Select({Lamp(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(told, "Please enter a number between 0 and 100.");
+    EXPECT_EQ(Props(Lamp(0))->brightness, before);
+    EXPECT_EQ(file->modified, FILEMARK_CLEAN);
+}

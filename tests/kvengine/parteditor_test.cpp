@@ -1,0 +1,148 @@
+// The 3D Part Editor run as a user reaches it: Edit > 3D Part on the selected chairs of a
+// fixture project, its real modal dialog driven by posted messages.
+#include <string.h>
+#include <functional>
+#include "project_kit.h"
+#include "../anyfile/dialogscript.h"
+
+namespace {
+
+constexpr EUnit kFeet = 11;
+
+class PartEditor : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Load(kEditorsProject, "editors.kvp");
+    }
+
+    void TearDown() override
+    {
+        EdSelListClear(&ref);
+        EngineTest::TearDown();
+    }
+
+    RPartInst* Chair(int n) { return Child(ref.scene, PART_3D, n); }
+
+    void Select(std::initializer_list<RPartInst*> items)
+    {
+        ASSERT_EQ(EdSelListClear(&ref), RC_OK);
+        for (RPartInst* p : items)
+            ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
+    }
+
+    void Write(RPartInst* part, uint32_t mask, const std::function<void(EPropPart&)>& change)
+    {
+        EPropPart r = *Props<EPropPart>(part);
+        change(r);
+        ASSERT_EQ(EdInstPropsApply(part, file, ref.scene, &r, mask, 1), RC_OK);
+    }
+
+    ResultCode Run(DialogScript& script)
+    {
+        script.Start(15000);
+        ESEvent e{};
+        e.view = view;
+        e.kind = 5;
+        e.action = MENUGROUP_EDIT;
+        e.detail = 0x2000;
+        ResultCode rc = ESMenuSelect(&e);
+        script.Stop();
+        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+        return rc;
+    }
+
+    static HWND Editor()
+    {
+        for (HWND w : DialogScript::Dialogs())
+            if (DialogScript::Text(w) == "3D Part Editor" && GetDlgItem(w, 1011))
+                return w;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(PartEditor, APositionShowsInTheViewsFeetAndIsStoredInMetres)
+{
+    Write(Chair(0), 0x2, [](EPropPart& r) { r.position[0] = 0.3048f; });
+    Props<EPropView>(ref.view)->worldUnit = kFeet;
+    std::string x, unit;
+    float applied = 0.0f;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        x = DialogScript::ItemText(d, 1001);
+        unit = DialogScript::ItemText(d, 1040);
+        SetDlgItemTextA(d, 1001, "2");
+        DialogScript::Click(d, 1014);
+        return true;
+    }).Then([&] {
+        applied = Props<EPropPart>(Chair(0))->position[0];
+        DialogScript::Click(Editor(), IDOK);
+        return true;
+    });
+    Select({Chair(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(x, "1");
+    EXPECT_EQ(unit, "feet");
+    EXPECT_NEAR(applied, 0.6096f, 1e-5f);
+    EXPECT_NEAR(Props<EPropPart>(Chair(0))->position[0], 0.6096f, 1e-5f);
+}
+
+TEST_F(PartEditor, AHeightForALockedAndAFreePartKeepsEachLockWord)
+{
+    UINT lockShown = 0;
+    std::string name;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        lockShown = IsDlgButtonChecked(d, 1011);
+        name = DialogScript::ItemText(d, 1010);
+        SetDlgItemTextA(d, 1008, "1.5");
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Chair(1), Chair(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(lockShown, static_cast<UINT>(BST_INDETERMINATE));
+    EXPECT_EQ(name, "2 items selected");
+    EXPECT_FLOAT_EQ(Props<EPropPart>(Chair(0))->size[1], 1.5f);
+    EXPECT_FLOAT_EQ(Props<EPropPart>(Chair(1))->size[1], 1.5f);
+    EXPECT_EQ(Props<EPropPart>(Chair(0))->lock, 0u);
+    EXPECT_EQ(Props<EPropPart>(Chair(1))->lock, 0x7FC0u);
+    EXPECT_FLOAT_EQ(Props<EPropPart>(Chair(1))->position[0], 2.0f);
+}
+
+TEST_F(PartEditor, TheLockBoxLocksAllAndUnlocksAPartLockedInOrientationOnly)
+{
+    struct Case {
+        uint32_t before;
+        UINT shown;
+        uint32_t after;
+    } cases[] = {{0, BST_UNCHECKED, 0x7FC0}, {0x0E00, BST_CHECKED, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Write(Chair(0), 0x400, [&](EPropPart& r) { r.lock = c.before; });
+        UINT shown = 99;
+        DialogScript script;
+        script.Then([&] {
+            HWND d = Editor();
+            if (!d)
+                return false;
+            shown = IsDlgButtonChecked(d, 1011);
+            SendDlgItemMessageA(d, 1011, BM_CLICK, 0, 0);
+            DialogScript::Click(d, IDOK);
+            return true;
+        });
+        Select({Chair(0)});
+        EXPECT_EQ(Run(script), RC_OK);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Props<EPropPart>(Chair(0))->lock, c.after);
+    }
+}
