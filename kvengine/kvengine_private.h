@@ -792,6 +792,9 @@ ResultCode  EdMaterialDiff(RPartInst* material, RFile* file, EdPropEdit* edit);
 ResultCode  EdLightApply(EdSelListEntry* entry, EdPropEdit* edit);
 ResultCode  EdPartApply(EdSelListEntry* entry, EdPropEdit* edit);
 ResultCode  EdMaterialApply(EdSelListEntry* entry, EdPropEdit* edit);
+/* The light's and the 3D part's one road: the name (when nameBit is changed), then the changed
+   fields through EdInstPropsApply; the file is marked modified whatever the rebuild made. */
+ResultCode  EdItemPropsApply(EdSelListEntry* entry, EdPropEdit* edit, uint32_t nameBit);
 /* A new material from the resource file's base material and the record, nested in the part's
    declaration twin and shown in every open file. */
 ResultCode  EdMaterialInstNew(RFile* file, RPartInst* scene, RPartInst* part, EdPropEdit* edit, RPartInst** out);

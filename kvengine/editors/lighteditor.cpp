@@ -499,16 +499,5 @@ extern "C" ResultCode EdLightDiff(RPartInst* light, RFile* file, EdPropEdit* edi
 
 extern "C" ResultCode EdLightApply(EdSelListEntry* entry, EdPropEdit* edit)
 {
-    if (!entry || !entry->inst || !entry->file || !entry->scene || !edit || !edit->record)
-        return RC_FAIL;
-    if (edit->changed == 0)
-        return RC_OK;
-    if ((edit->changed & 0x100) && edit->name) {
-        if (ResultCode rc = ESummaryNameUpdate(entry->file, entry->inst, edit->name); rc != RC_OK)
-            return rc;
-    }
-    ResultCode rc = EdInstPropsApply(entry->inst, entry->file, entry->scene, edit->record, edit->changed, 0);
-    if (entry->file->modified == FILEMARK_CLEAN)
-        entry->file->modified = FILEMARK_MODIFIED;
-    return rc;
+    return EdItemPropsApply(entry, edit, 0x100);
 }

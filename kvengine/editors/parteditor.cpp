@@ -363,14 +363,7 @@ extern "C" ResultCode EdPartApply(EdSelListEntry* entry, EdPropEdit* edit)
         return RC_FAIL;
     if (edit->changed == 0)
         return RC_OK;
-    if ((edit->changed & 0x1) && edit->name) {
-        if (ResultCode rc = ESummaryNameUpdate(entry->file, entry->inst, edit->name); rc != RC_OK)
-            return rc;
-    }
-    ResultCode rc = EdInstPropsApply(entry->inst, entry->file, entry->scene, edit->record, edit->changed, 0);
-    // The initialisers are in the file whatever the rebuild made of them.
-    if (entry->file->modified == FILEMARK_CLEAN)
-        entry->file->modified = FILEMARK_MODIFIED;
+    ResultCode rc = EdItemPropsApply(entry, edit, 0x1);
     ResultCode sync = EdModeLockSync();
     return rc != RC_OK ? rc : sync;
 }

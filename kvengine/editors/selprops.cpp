@@ -181,6 +181,23 @@ extern "C" ResultCode EdSelPropsDiff(EdPropEdit* edit, PartKind kind)
     return RC_OK;
 }
 
+ResultCode EdItemPropsApply(EdSelListEntry* entry, EdPropEdit* edit, uint32_t nameBit)
+{
+    if (!entry || !entry->inst || !entry->file || !entry->scene || !edit || !edit->record)
+        return RC_FAIL;
+    if (edit->changed == 0)
+        return RC_OK;
+    if ((edit->changed & nameBit) && edit->name) {
+        if (ResultCode rc = ESummaryNameUpdate(entry->file, entry->inst, edit->name); rc != RC_OK)
+            return rc;
+    }
+    ResultCode rc = EdInstPropsApply(entry->inst, entry->file, entry->scene, edit->record, edit->changed, 0);
+    // The initialisers are in the file whatever the rebuild made of them.
+    if (entry->file->modified == FILEMARK_CLEAN)
+        entry->file->modified = FILEMARK_MODIFIED;
+    return rc;
+}
+
 extern "C" ResultCode EdSelPropsApply(EdPropEdit* edit, PartKind kind)
 {
     if (!edit || !edit->view)
