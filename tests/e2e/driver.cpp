@@ -11,6 +11,8 @@
 //                                             being the program's second start-up file
 //   e2edriver report BIN FILE                 time from View > Report on FILE's view to the
 //                                             report window painted
+//   e2edriver height BIN FILE                 time from the 3D Part Editor's OK, one height
+//                                             for every part of FILE's view, to the view settled
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
@@ -1533,9 +1535,72 @@ int ReportTime(const std::string& bin, const std::string& file)
     return 0;
 }
 
+// Every part of FILE's view selected (Edit > Select All), the 3D Part Editor given one height
+// for all: from its OK to the view settled.
+int PartHeightTime(const std::string& bin, const std::string& file)
+{
+    const int kSelectAll = 207;
+    try {
+        Program program;
+        HWND frame = StartIdle(program, bin, "\"" + file + "\"");
+        std::vector<HWND> views = ViewsPainted(program.pi.hProcess, frame, 1, 60000);
+        SplashGone(program, frame);
+        PostMessageA(frame, WM_COMMAND, kSelectAll, 0);
+        Idle(program.pi.hProcess, 30000);
+        PostMessageA(frame, WM_COMMAND, kEditPart, 0);
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = TopFind("#32770", "3D Part Editor")) != nullptr; }, 60000))
+            Fail("no 3D Part Editor");
+        Foreground(dialog);
+        Idle(program.pi.hProcess);
+        HWND box = GetDlgItem(dialog, 1008);
+        RECT b = ScreenRect(box);
+        Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        Keys({VK_HOME});
+        KeyDown(VK_SHIFT);
+        Keys({VK_END});
+        KeyUp(VK_SHIFT);
+        TypeText("1.234");
+        Idle(program.pi.hProcess);
+        const RECT screen = Viewport(views.front());
+        Picture before = Capture(screen);
+        RECT ok = ScreenRect(GetDlgItem(dialog, IDOK));
+        int64_t start = EpochMs();
+        Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+        if (!WaitFor([&] { return !IsWindow(dialog); }, 60000))
+            Fail("the 3D Part Editor stays after OK");
+        int64_t done = SettledAt(frame, screen, before, start, 300, 60000);
+        if (done < 0)
+            Fail("the view keeps changing");
+        if (done == start)
+            Fail("the view did not change after OK");
+        Log("time height %lld", static_cast<long long>(done - start));
+        // The edited project is not saved: the close asks, and is answered No.
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        DWORD begin = GetTickCount();
+        while (program.Wait(50) < 0) {
+            if (GetTickCount() - begin > 20000) {
+                TerminateProcess(program.pi.hProcess, 99);
+                Fail("the program did not end within 20 s");
+            }
+            HWND question = MessageBoxOf(program.pi.dwProcessId);
+            if (HWND no = question ? GetDlgItem(question, IDNO) : nullptr) {
+                Foreground(question);
+                RECT n = ScreenRect(no);
+                Click((n.left + n.right) / 2, (n.top + n.bottom) / 2);
+                WaitFor([&] { return !IsWindow(question); }, 5000);
+            }
+        }
+    } catch (const StepFailure& e) {
+        Log("height failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage()
 {
-    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE\n");
+    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE | height BIN FILE\n");
     return 2;
 }
 
@@ -1566,5 +1631,7 @@ int main(int argc, char** argv)
         return OpenTime(argv[2], argv[3]);
     if (mode == "report" && argc == 4)
         return ReportTime(argv[2], argv[3]);
+    if (mode == "height" && argc == 4)
+        return PartHeightTime(argv[2], argv[3]);
     return Usage();
 }
