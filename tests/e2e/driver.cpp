@@ -11,6 +11,8 @@
 //                                             being the program's second start-up file
 //   e2edriver report BIN FILE                 time from View > Report on FILE's view to the
 //                                             report window painted
+//   e2edriver height BIN FILE                 time from the 3D Part Editor's OK, one height
+//                                             for every part of FILE's view, to the view settled
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
@@ -44,6 +46,7 @@ const int kViewReport = 313;        // View > Report
 const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
+const int kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 
@@ -976,6 +979,218 @@ void KeyEditing(Run& r)
     r.NoBox();
 }
 
+// A click on the empty floor (a locked part, which a click does not select) far from the
+// part at `part`: nothing stays selected.
+void FloorClick(Run& r, HWND view, POINT part, int height)
+{
+    POINT floor = ScreenOf(view, {part.x > 120 ? 40 : part.x + 120, static_cast<LONG>(height - 40)});
+    Click(floor.x, floor.y);
+    Idle(r.program.pi.hProcess);
+    if (!WaitFor([&] { return !r.Selected(); }, 5000))
+        Fail("a click on the floor left something selected");
+}
+
+std::string EditedPath(const Run& r)
+{
+    return r.out + "\\out\\edited.kvp";
+}
+
+// The pixels that changed between two pictures, grouped into 4-connected regions: each
+// region's size, centre and the changed pixel nearest that centre.
+struct Region {
+    int count = 0;
+    POINT at = {-1, -1};
+    double x = 0, y = 0;
+};
+
+std::vector<Region> ChangedRegions(const Picture& a, const Picture& b)
+{
+    std::vector<int> label(a.px.size(), -1);
+    std::vector<Region> regions;
+    auto changed = [&](int x, int y) { return !Near(a.At(x, y), b.At(x, y), 3); };
+    for (int y0 = 0; y0 < a.height; ++y0)
+        for (int x0 = 0; x0 < a.width; ++x0) {
+            if (label[static_cast<size_t>(y0) * a.width + x0] >= 0 || !changed(x0, y0))
+                continue;
+            Region g;
+            std::vector<POINT> todo = {{x0, y0}}, all;
+            label[static_cast<size_t>(y0) * a.width + x0] = static_cast<int>(regions.size());
+            while (!todo.empty()) {
+                POINT q = todo.back();
+                todo.pop_back();
+                all.push_back(q);
+                const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& s : d) {
+                    int x = q.x + s[0], y = q.y + s[1];
+                    if (x < 0 || y < 0 || x >= a.width || y >= a.height)
+                        continue;
+                    int& l = label[static_cast<size_t>(y) * a.width + x];
+                    if (l < 0 && changed(x, y)) {
+                        l = static_cast<int>(regions.size());
+                        todo.push_back({x, y});
+                    }
+                }
+            }
+            for (const POINT& q : all) {
+                g.x += q.x;
+                g.y += q.y;
+            }
+            g.count = static_cast<int>(all.size());
+            g.x /= g.count;
+            g.y /= g.count;
+            double best = 1e18;
+            for (const POINT& q : all) {
+                double dd = (q.x - g.x) * (q.x - g.x) + (q.y - g.y) * (q.y - g.y);
+                if (dd < best) {
+                    best = dd;
+                    g.at = q;
+                }
+            }
+            regions.push_back(g);
+        }
+    return regions;
+}
+
+// Clicks a dialog's button where a user would.
+void ButtonClick(HWND dialog, int id)
+{
+    HWND b = GetDlgItem(dialog, id);
+    if (!b)
+        Fail("the dialog \"%s\" has no button %d", TextOf(dialog).c_str(), id);
+    RECT br = ScreenRect(b);
+    Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
+}
+
+void Gone(Run& r, HWND dialog, const char* what)
+{
+    if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000))
+        Fail("%s is still there after 10 s", what);
+    Idle(r.program.pi.hProcess);
+}
+
+// 10. (continued) View > Reset View; the selected part's height doubled in the 3D Part Editor:
+//     it stands taller. (A table seen from about its height covers fewer pixels when taller:
+//     its top is seen edge-on.)
+void PartEdit(Run& r)
+{
+    r.Step(10, "Edit > 3D Part...: the height doubled");
+    HWND view = r.ActiveView();
+    if (!r.Selected())
+        Fail("the part is not selected after Go To");
+    PostMessageA(r.frame, WM_COMMAND, kResetView, 0);
+    // The part with its box and handles against the empty room: how tall they stand.
+    RECT was, now;
+    if (DifferentPixels(r.blank, r.Shot(view), 3, &was) == 0)
+        Fail("Reset View shows the empty room");
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditPart, 0); }, "3D Part Editor");
+    if (TextOf(dialog) != "3D Part Editor")
+        Fail("the dialog is \"%s\", not the 3D Part Editor", TextOf(dialog).c_str());
+    std::string height = TextOf(GetDlgItem(dialog, 1008));
+    double h = atof(height.c_str());
+    if (!(h > 0))
+        Fail("the Height box shows \"%s\"", height.c_str());
+    char twice[32];
+    snprintf(twice, sizeof twice, "%g", 2 * h);
+    Log("  height %s -> %s", height.c_str(), twice);
+    RECT box = ScreenRect(GetDlgItem(dialog, 1008));
+    Click((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    Idle(r.program.pi.hProcess);
+    // Typed over the box's text, Enter for OK.
+    r.FileDialogAnswer(dialog, twice);
+    r.NoBox();
+    Picture after = r.Shot(view);
+    DifferentPixels(r.blank, after, 3, &now);
+    Log("  the part stands %ld pixels tall, before %ld", now.bottom - now.top, was.bottom - was.top);
+    if (now.bottom - now.top <= was.bottom - was.top) {
+        r.Keep(after, "taller.bmp");
+        Fail("the doubled height did not make the part taller (%ld pixels, before %ld)", now.bottom - now.top,
+             was.bottom - was.top);
+    }
+    if (!r.Enabled(kButtonSave))
+        Fail("the file is not modified after the 3D Part Editor's OK");
+}
+
+// 10. (continued) The ceiling light made red in the Light Editor; the project saved as
+//     edited.kvp, closed and opened again from the history shows what was kept.
+void LightEdit(Run& r)
+{
+    r.Step(10, "Show Lights, Edit > Light...: red; Save As edited.kvp, history item 1");
+    HWND view = r.ActiveView();
+    Picture hidden = r.Shot(view);
+    PostMessageA(r.frame, WM_COMMAND, kShowLights, 0);
+    Picture shown = r.Shot(view);
+    Blob part = PartOf(hidden, r.blank);
+    FloorClick(r, view, part.on, shown.height);
+    Picture plain = r.Shot(view);
+    // The markers: what Show Lights changed; the ceiling light's is the one highest up.
+    std::vector<Region> markers = ChangedRegions(hidden, shown);
+    const Region* ceiling = nullptr;
+    for (const Region& g : markers) {
+        if (g.count < 20)
+            continue;
+        Log("  marker of %d pixels at %.0f,%.0f", g.count, g.x, g.y);
+        if (!ceiling || g.y < ceiling->y)
+            ceiling = &g;
+    }
+    if (!ceiling) {
+        r.Keep(shown, "lights.bmp");
+        Fail("Show Lights showed no marker");
+    }
+    POINT on = ScreenOf(view, ceiling->at);
+    DoubleClick(on.x, on.y);
+    Idle(r.program.pi.hProcess);
+    if (!WaitFor([&] { return r.Selected(); }, 5000))
+        Fail("the light's marker at %ld,%ld is not selected after a double-click", ceiling->at.x, ceiling->at.y);
+    Picture selected = r.Shot(view);
+
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditLight, 0); }, "Light Editor");
+    if (TextOf(dialog) != "Light Editor")
+        Fail("the dialog is \"%s\", not the Light Editor", TextOf(dialog).c_str());
+    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, 1016); }, "colour");
+    const int red = 706, green = 707, blue = 708;
+    if (!GetDlgItem(colours, red) || !GetDlgItem(colours, blue))
+        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
+    SetDlgItemTextA(colours, red, "255");
+    SetDlgItemTextA(colours, green, "64");
+    SetDlgItemTextA(colours, blue, "64");
+    ButtonClick(colours, IDOK);
+    Gone(r, colours, "the colour dialog");
+    Foreground(dialog);
+    ButtonClick(dialog, IDOK);
+    Gone(r, dialog, "the Light Editor");
+    r.NoBox();
+    Picture red1 = r.Shot(view);
+    int changed = DifferentPixels(selected, red1, 3);
+    Log("  the red light changed %d pixels", changed);
+    if (changed < 50) {
+        r.Keep(red1, "red.bmp");
+        Fail("the red light did not change the picture (%d pixels)", changed);
+    }
+    if (!r.Enabled(kButtonSave))
+        Fail("the file is not modified after the Light Editor's OK");
+
+    FloorClick(r, view, part.on, shown.height);
+    Picture kept = r.Shot(view);
+    if (DifferentPixels(kept, plain, 3) < 50) {
+        r.Keep(kept, "red.bmp");
+        Fail("the picture without selection is the one before the light was red");
+    }
+    std::string path = EditedPath(r);
+    HWND save = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kSaveAs, 0); }, "Save As");
+    r.FileDialogAnswer(save, path);
+    if (!WaitFor([&] { return Exists(path); }, 10000))
+        Fail("%s was not written", path.c_str());
+    if (!WaitFor([&] { return Contains(TextOf(r.frame), "edited.kvp"); }, 5000))
+        Fail("the frame's title \"%s\" does not name edited.kvp", TextOf(r.frame).c_str());
+    CloseQuietly(r);
+    size_t before = Views(r.frame).size();
+    PostMessageA(r.frame, WM_COMMAND, kHistoryFirst, 0);
+    view = ViewOpened(r, before + 1, "history item 1");
+    if (!Contains(TextOf(r.frame), "edited.kvp"))
+        Fail("the frame's title \"%s\" does not name edited.kvp", TextOf(r.frame).c_str());
+    r.Same(r.Shot(view), kept, "edited", "edited.kvp opened again");
+}
+
 // 11. One more item dropped into the active view; closing the frame asks about saving it:
 //     Cancel keeps the program, No ends it with 0.
 void CloseAsked(Run& r)
@@ -1066,7 +1281,9 @@ void Settings(Run& r)
         history.push_back(read("FileHistory", ("File" + std::to_string(i)).c_str()));
         Log("  File%d=%s", i, history.back().c_str());
     }
-    // Newest first: the URL, then room.kvp, then the catalog.
+    // Newest first: edited.kvp, then the URL, room.kvp and the catalog.
+    if (_stricmp(history[0].c_str(), EditedPath(r).c_str()) != 0)
+        Fail("the newest history item is not edited.kvp");
     auto at = [&](const std::function<bool(const std::string&)>& is) {
         for (size_t i = 0; i < history.size(); ++i)
             if (is(history[i]))
@@ -1098,6 +1315,8 @@ int RunScenario(Run& r)
         OpenHttp(r);
         SecondStart(r);
         KeyEditing(r);
+        PartEdit(r);
+        LightEdit(r);
         CloseAsked(r);
         Settings(r);
     } catch (const StepFailure& e) {
@@ -1316,9 +1535,72 @@ int ReportTime(const std::string& bin, const std::string& file)
     return 0;
 }
 
+// Every part of FILE's view selected (Edit > Select All), the 3D Part Editor given one height
+// for all: from its OK to the view settled.
+int PartHeightTime(const std::string& bin, const std::string& file)
+{
+    const int kSelectAll = 207;
+    try {
+        Program program;
+        HWND frame = StartIdle(program, bin, "\"" + file + "\"");
+        std::vector<HWND> views = ViewsPainted(program.pi.hProcess, frame, 1, 60000);
+        SplashGone(program, frame);
+        PostMessageA(frame, WM_COMMAND, kSelectAll, 0);
+        Idle(program.pi.hProcess, 30000);
+        PostMessageA(frame, WM_COMMAND, kEditPart, 0);
+        HWND dialog = nullptr;
+        if (!WaitFor([&] { return (dialog = TopFind("#32770", "3D Part Editor")) != nullptr; }, 60000))
+            Fail("no 3D Part Editor");
+        Foreground(dialog);
+        Idle(program.pi.hProcess);
+        HWND box = GetDlgItem(dialog, 1008);
+        RECT b = ScreenRect(box);
+        Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        Keys({VK_HOME});
+        KeyDown(VK_SHIFT);
+        Keys({VK_END});
+        KeyUp(VK_SHIFT);
+        TypeText("1.234");
+        Idle(program.pi.hProcess);
+        const RECT screen = Viewport(views.front());
+        Picture before = Capture(screen);
+        RECT ok = ScreenRect(GetDlgItem(dialog, IDOK));
+        int64_t start = EpochMs();
+        Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+        if (!WaitFor([&] { return !IsWindow(dialog); }, 60000))
+            Fail("the 3D Part Editor stays after OK");
+        int64_t done = SettledAt(frame, screen, before, start, 300, 60000);
+        if (done < 0)
+            Fail("the view keeps changing");
+        if (done == start)
+            Fail("the view did not change after OK");
+        Log("time height %lld", static_cast<long long>(done - start));
+        // The edited project is not saved: the close asks, and is answered No.
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        DWORD begin = GetTickCount();
+        while (program.Wait(50) < 0) {
+            if (GetTickCount() - begin > 20000) {
+                TerminateProcess(program.pi.hProcess, 99);
+                Fail("the program did not end within 20 s");
+            }
+            HWND question = MessageBoxOf(program.pi.dwProcessId);
+            if (HWND no = question ? GetDlgItem(question, IDNO) : nullptr) {
+                Foreground(question);
+                RECT n = ScreenRect(no);
+                Click((n.left + n.right) / 2, (n.top + n.bottom) / 2);
+                WaitFor([&] { return !IsWindow(question); }, 5000);
+            }
+        }
+    } catch (const StepFailure& e) {
+        Log("height failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage()
 {
-    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE\n");
+    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE | height BIN FILE\n");
     return 2;
 }
 
@@ -1349,5 +1631,7 @@ int main(int argc, char** argv)
         return OpenTime(argv[2], argv[3]);
     if (mode == "report" && argc == 4)
         return ReportTime(argv[2], argv[3]);
+    if (mode == "height" && argc == 4)
+        return PartHeightTime(argv[2], argv[3]);
     return Usage();
 }
