@@ -1081,6 +1081,130 @@ void Settings(Run& r)
              catalog);
 }
 
+// The button of a dialog of the program pressed with the mouse.
+void ClickItem(HWND dialog, int id)
+{
+    HWND b = GetDlgItem(dialog, id);
+    if (!b)
+        Fail("\"%s\" has no item %d", TextOf(dialog).c_str(), id);
+    Foreground(dialog);
+    RECT br = ScreenRect(b);
+    Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
+}
+
+// 13. A start on the same prefix: Getting Started again, a blank design, Tools > Floor Plan
+//     Wizard with its first choices and a Carpet floor, a door clicked onto the middle of the
+//     bottom wall, built; the view shows the plan with the Carpet through the door; closing
+//     asks to save the modified design, No ends the program with 0.
+void FloorPlanWizard(Run& r)
+{
+    r.Step(13, "a blank design again, Tools > Floor Plan Wizard with a door, built");
+    const int kToolsFloorPlan = 907, kNext = 1003, kContinue = 1007, kFloorMaterial = 1022, kDoorTool = 1002;
+    r.program.Forget();
+    {
+        std::lock_guard<std::mutex> hold(r.boxesLock);
+        r.boxes.clear();
+    }
+    if (!r.program.Start(r.Exe(), "", r.bin))
+        Fail("cannot start %s again (error %lu)", r.Exe().c_str(), GetLastError());
+    r.WatchStart();
+    if (!WaitFor([&] { return (r.frame = TopFind(kFrameClass)) != nullptr; }, 60000))
+        Fail("no frame within 60 s");
+    HWND startup = nullptr;
+    if (!WaitFor([&] { return (startup = TopFind("#32770", kStartupCaption)) != nullptr; }, 30000))
+        Fail("no Getting Started on the second start within 30 s");
+    WaitFor([&] { return TopWindows(r.Pid()).size() == 2; }, 10000);      // the splash gone
+    ClickItem(startup, kBlankLabel);
+    std::vector<HWND> views;
+    if (!WaitFor([&] { return !TopFind("#32770", kStartupCaption) && (views = Views(r.frame)).size() == 1; }, 30000))
+        Fail("no single view of a blank design within 30 s (%zu views)", views.size());
+    r.NoBox();
+
+    // The wizard's pages are modal dialogs of the frame, told apart by their titles.
+    auto page = [&](const char* name) {
+        std::string title = std::string("Floor Plan Wizard") + (*name ? "--" : "") + name;
+        HWND w = nullptr;
+        if (!WaitFor([&] { return (w = TopFind("#32770", title.c_str())) != nullptr && IsWindowVisible(w); }, 20000))
+            Fail("no page \"%s\" within 20 s", title.c_str());
+        Idle(r.program.pi.hProcess);
+        return w;
+    };
+    Foreground(r.frame);
+    PostMessageA(r.frame, WM_COMMAND, kToolsFloorPlan, 0);
+    for (const char* name : {"", "Type", "Units", "General Size", "Shape Selection", "Height Information"})
+        ClickItem(page(name), kNext);
+    HWND materials = page("Material Selection");
+    HWND floor = GetDlgItem(materials, kFloorMaterial);
+    LRESULT carpet = SendMessageA(floor, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Carpet"));
+    if (carpet == CB_ERR)
+        Fail("the floor materials hold no Carpet");
+    SendMessageA(floor, CB_SETCURSEL, carpet, 0);
+    SendMessageA(materials, WM_COMMAND, MAKEWPARAM(kFloorMaterial, CBN_SELCHANGE), reinterpret_cast<LPARAM>(floor));
+    if (TextOf(floor) != "Carpet")
+        Fail("the floor material is \"%s\"", TextOf(floor).c_str());
+    ClickItem(materials, kNext);
+
+    // The editor lays the default 10-ft rectangle out around its client centre at 12 px a
+    // foot: the bottom wall's middle is 60 px below the centre.
+    HWND editorPage = page("Editor");
+    HWND editor = ChildFind(editorPage, "FloorPlanEditorClass");
+    if (!editor)
+        Fail("the Editor page has no editor window");
+    ClickItem(editorPage, kDoorTool);
+    RECT e = ClientScreenRect(editor);
+    Picture plan = Capture(e);
+    Click((e.left + e.right) / 2, (e.top + e.bottom) / 2 + 60);
+    Idle(r.program.pi.hProcess);
+    if (DifferentPixels(plan, Capture(e), 0) == 0)
+        Fail("the door click changed nothing in the editor");
+    ClickItem(editorPage, kNext);
+    ClickItem(page("Detail"), kNext);
+    ClickItem(page("Ready to Build"), kNext);
+    ClickItem(page("Completed"), kContinue);
+    if (!WaitFor([&] { return !TopFind("#32770", "Floor Plan Wizard--Completed"); }, 20000))
+        Fail("the Completed page stays after Continue");
+    r.NoBox();
+
+    HWND view = r.ActiveView();
+    Picture p = r.Shot(view);
+    r.Golden(p, "floorplan.bmp");
+    // The template's camera is fixed, so the door's opening lies at one place of this view
+    // (264-319 x 187-309): below the back wall's inside, the Carpet is seen through it; the
+    // front wall on either side is a grey, never the Carpet's shade.
+    auto carpetShade = [](uint32_t c) {
+        double red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        return red > 0 && fabs(green / red - 0.35 / 0.55) < 0.05 && fabs(blue / red - 0.30 / 0.55) < 0.05;
+    };
+    int inDoor = 0, inWall = 0, door = 0, wall = 0;
+    for (int y = 252; y <= 306; ++y) {
+        for (int x = 268; x <= 315; ++x, ++door)
+            inDoor += carpetShade(p.At(x, y));
+        for (int x : {220, 240, 250, 335, 360, 400}) {
+            inWall += carpetShade(p.At(x, y));
+            ++wall;
+        }
+    }
+    if (inDoor != door || inWall != 0)
+        Fail("the door does not show the Carpet (%d of %d) or the wall beside it does (%d of %d)", inDoor, door, inWall,
+             wall);
+    if (!r.Enabled(kButtonSave))
+        Fail("the design is not modified after the build");
+
+    r.boxExpected = true;
+    PostMessageA(r.frame, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = MessageBoxOf(r.Pid())) != nullptr && TextOf(GetDlgItem(box, 0xFFFF)) == kCloseQuestion; },
+                 10000))
+        Fail("no save question after closing the built design");
+    ClickItem(box, IDNO);
+    int code = r.program.Wait(30000);
+    r.boxExpected = false;
+    if (code != 0)
+        Fail("the program did not end with 0 after No (%d)", code);
+    r.WatchStop();
+    r.NoBox();
+}
+
 int RunScenario(Run& r)
 {
     CreateDirectoryA(r.out.c_str(), nullptr);
@@ -1100,6 +1224,7 @@ int RunScenario(Run& r)
         KeyEditing(r);
         CloseAsked(r);
         Settings(r);
+        FloorPlanWizard(r);
     } catch (const StepFailure& e) {
         r.WatchStop();
         Log("step %d failed: %s", r.step.load(), e.what());
