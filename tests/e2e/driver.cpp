@@ -11,6 +11,8 @@
 //                                             being the program's second start-up file
 //   e2edriver report BIN FILE                 time from View > Report on FILE's view to the
 //                                             report window painted
+//   e2edriver plan BIN FILE                   time of the floor plan wizard's build of a large
+//                                             H-shaped plan into FILE's design
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
@@ -1092,6 +1094,31 @@ void ClickItem(HWND dialog, int id)
     Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
 }
 
+// The wizard's page of that name ("" for the first), shown: its pages are modal dialogs of
+// the frame, told apart by their titles.
+HWND WizardPage(Program& program, const char* name)
+{
+    std::string title = std::string("Floor Plan Wizard") + (*name ? "--" : "") + name;
+    HWND w = nullptr;
+    if (!WaitFor([&] { return (w = TopFind("#32770", title.c_str())) != nullptr && IsWindowVisible(w); }, 20000))
+        Fail("no page \"%s\" within 20 s", title.c_str());
+    Idle(program.pi.hProcess);
+    return w;
+}
+
+// A combo box's row of that text chosen as a user chooses it.
+void ChooseText(HWND dialog, int id, const char* text)
+{
+    HWND box = GetDlgItem(dialog, id);
+    LRESULT row = SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (row == CB_ERR)
+        Fail("\"%s\" has no \"%s\" to choose", TextOf(dialog).c_str(), text);
+    SendMessageA(box, CB_SETCURSEL, row, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    if (TextOf(box) != text)
+        Fail("\"%s\" shows \"%s\", not \"%s\"", TextOf(dialog).c_str(), TextOf(box).c_str(), text);
+}
+
 // 13. A start on the same prefix: Getting Started again, a blank design, Tools > Floor Plan
 //     Wizard with its first choices and a Carpet floor, a door clicked onto the middle of the
 //     bottom wall, built; the view shows the plan with the Carpet through the door; closing
@@ -1120,28 +1147,13 @@ void FloorPlanWizard(Run& r)
         Fail("no single view of a blank design within 30 s (%zu views)", views.size());
     r.NoBox();
 
-    // The wizard's pages are modal dialogs of the frame, told apart by their titles.
-    auto page = [&](const char* name) {
-        std::string title = std::string("Floor Plan Wizard") + (*name ? "--" : "") + name;
-        HWND w = nullptr;
-        if (!WaitFor([&] { return (w = TopFind("#32770", title.c_str())) != nullptr && IsWindowVisible(w); }, 20000))
-            Fail("no page \"%s\" within 20 s", title.c_str());
-        Idle(r.program.pi.hProcess);
-        return w;
-    };
+    auto page = [&](const char* name) { return WizardPage(r.program, name); };
     Foreground(r.frame);
     PostMessageA(r.frame, WM_COMMAND, kToolsFloorPlan, 0);
     for (const char* name : {"", "Type", "Units", "General Size", "Shape Selection", "Height Information"})
         ClickItem(page(name), kNext);
     HWND materials = page("Material Selection");
-    HWND floor = GetDlgItem(materials, kFloorMaterial);
-    LRESULT carpet = SendMessageA(floor, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Carpet"));
-    if (carpet == CB_ERR)
-        Fail("the floor materials hold no Carpet");
-    SendMessageA(floor, CB_SETCURSEL, carpet, 0);
-    SendMessageA(materials, WM_COMMAND, MAKEWPARAM(kFloorMaterial, CBN_SELCHANGE), reinterpret_cast<LPARAM>(floor));
-    if (TextOf(floor) != "Carpet")
-        Fail("the floor material is \"%s\"", TextOf(floor).c_str());
+    ChooseText(materials, kFloorMaterial, "Carpet");
     ClickItem(materials, kNext);
 
     // The editor lays the default 10-ft rectangle out around its client centre at 12 px a
@@ -1441,9 +1453,99 @@ int ReportTime(const std::string& bin, const std::string& file)
     return 0;
 }
 
+// The "Large Floor" H-shaped plan with a door and a window on every wall, built by the wizard
+// into FILE's open design: from Next on the Ready page to the Completed page shown.
+int PlanTime(const std::string& bin, const std::string& file)
+{
+    try {
+        Program program;
+        HWND frame = StartIdle(program, bin, "\"" + file + "\"");
+        ViewsPainted(program.pi.hProcess, frame, 1, 60000);
+        SplashGone(program, frame);
+        const int kNext = 1003, kContinue = 1007, kSize = 1011, kShape = 1002, kFirstVariant = 1000;
+        const int kWindowTool = 1001, kDoorTool = 1002;
+        PostMessageA(frame, WM_COMMAND, 907, 0);
+        for (const char* name : {"", "Type", "Units"})
+            ClickItem(WizardPage(program, name), kNext);
+        HWND size = WizardPage(program, "General Size");
+        ChooseText(size, kSize, "Large Floor");
+        ClickItem(size, kNext);
+        HWND shape = WizardPage(program, "Shape Selection");
+        ChooseText(shape, kShape, "H-Shaped");
+        SendDlgItemMessageA(shape, kFirstVariant, BM_CLICK, 0, 0);
+        ClickItem(shape, kNext);
+        for (const char* name : {"Height Information", "Material Selection"})
+            ClickItem(WizardPage(program, name), kNext);
+
+        // The 50 x 40 ft H laid out around the editor's client centre at 12 px a foot: on each
+        // wall a door a fifth along and a window four fifths along, by clicks as the editor
+        // takes them.
+        HWND editorPage = WizardPage(program, "Editor");
+        HWND editor = ChildFind(editorPage, "FloorPlanEditorClass");
+        if (!editor)
+            Fail("the Editor page has no editor window");
+        RECT c;
+        GetClientRect(editor, &c);
+        const float t = 1.0f / 3.0f, u = 2.0f / 3.0f;
+        const float h[12][2] = {{0, 0}, {t, 0}, {t, t}, {u, t}, {u, 0}, {1, 0},
+                                {1, 1}, {u, 1}, {u, u}, {t, u}, {t, 1}, {0, 1}};
+        // The plan is taller than the editor: it is scrolled a line (a foot, 12 px) at a time
+        // until the point shows, as a user scrolls it; the editor starts unscrolled.
+        int scrolled[2] = {0, 0};
+        auto shown = [&](int bar, int want, int half) {
+            int& pos = scrolled[bar == SB_VERT];
+            while (abs(want - pos) >= half - 24) {
+                SendMessageA(editor, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, want < pos ? SB_LINEUP : SB_LINEDOWN, 0);
+                pos += want < pos ? -12 : 12;
+            }
+            return want - pos;
+        };
+        auto click = [&](float ux, float uy) {
+            int x = shown(SB_HORZ, static_cast<int>(lroundf((ux * 50 - 25) * 12)), c.right / 2);
+            int y = shown(SB_VERT, static_cast<int>(lroundf((uy * 40 - 20) * 12)), c.bottom / 2);
+            LPARAM at = MAKELPARAM(c.right / 2 + x, c.bottom / 2 + y);
+            SendMessageA(editor, WM_MOUSEMOVE, 0, at);
+            SendMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(editor, WM_LBUTTONUP, 0, at);
+            Idle(program.pi.hProcess);
+        };
+        for (int tool : {kDoorTool, kWindowTool}) {
+            SendDlgItemMessageA(editorPage, tool, BM_CLICK, 0, 0);
+            float along = tool == kDoorTool ? 0.2f : 0.8f;
+            for (int i = 0; i < 12; ++i) {
+                const float* a = h[i];
+                const float* b = h[(i + 1) % 12];
+                click(a[0] + (b[0] - a[0]) * along, a[1] + (b[1] - a[1]) * along);
+            }
+        }
+        ClickItem(editorPage, kNext);
+        ClickItem(WizardPage(program, "Detail"), kNext);
+        HWND ready = WizardPage(program, "Ready to Build");
+        int64_t start = EpochMs();
+        ClickItem(ready, kNext);
+        HWND completed = WizardPage(program, "Completed");
+        int64_t done = EpochMs();
+        Log("time plan %lld", static_cast<long long>(done - start));
+        ClickItem(completed, kContinue);
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        // The built design is modified: its save question answered No.
+        HWND box = nullptr;
+        if (WaitFor([&] { return (box = MessageBoxOf(program.pi.dwProcessId)) != nullptr; }, 10000))
+            ClickItem(box, IDNO);
+        if (program.Wait(20000) < 0) {
+            TerminateProcess(program.pi.hProcess, 99);
+            Fail("the program did not end within 20 s");
+        }
+    } catch (const StepFailure& e) {
+        Log("plan failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage()
 {
-    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE\n");
+    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE | plan BIN FILE\n");
     return 2;
 }
 
@@ -1474,5 +1576,7 @@ int main(int argc, char** argv)
         return OpenTime(argv[2], argv[3]);
     if (mode == "report" && argc == 4)
         return ReportTime(argv[2], argv[3]);
+    if (mode == "plan" && argc == 4)
+        return PlanTime(argv[2], argv[3]);
     return Usage();
 }
