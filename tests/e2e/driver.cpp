@@ -13,6 +13,8 @@
 //                                             report window painted
 //   e2edriver height BIN FILE                 time from the 3D Part Editor's OK, one height
 //                                             for every part of FILE's view, to the view settled
+//   e2edriver plan BIN FILE                   time of the floor plan wizard's build of a large
+//                                             H-shaped plan into FILE's design
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
@@ -1298,6 +1300,140 @@ void Settings(Run& r)
              catalog);
 }
 
+// The button of a dialog of the program pressed with the mouse.
+void ClickItem(HWND dialog, int id)
+{
+    HWND b = GetDlgItem(dialog, id);
+    if (!b)
+        Fail("\"%s\" has no item %d", TextOf(dialog).c_str(), id);
+    Foreground(dialog);
+    RECT br = ScreenRect(b);
+    Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
+}
+
+// The wizard's page of that name ("" for the first), shown: its pages are modal dialogs of
+// the frame, told apart by their titles.
+HWND WizardPage(Program& program, const char* name)
+{
+    std::string title = std::string("Floor Plan Wizard") + (*name ? "--" : "") + name;
+    HWND w = nullptr;
+    if (!WaitFor([&] { return (w = TopFind("#32770", title.c_str())) != nullptr && IsWindowVisible(w); }, 20000))
+        Fail("no page \"%s\" within 20 s", title.c_str());
+    Idle(program.pi.hProcess);
+    return w;
+}
+
+// A combo box's row of that text chosen as a user chooses it.
+void ChooseText(HWND dialog, int id, const char* text)
+{
+    HWND box = GetDlgItem(dialog, id);
+    LRESULT row = SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    if (row == CB_ERR)
+        Fail("\"%s\" has no \"%s\" to choose", TextOf(dialog).c_str(), text);
+    SendMessageA(box, CB_SETCURSEL, row, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    if (TextOf(box) != text)
+        Fail("\"%s\" shows \"%s\", not \"%s\"", TextOf(dialog).c_str(), TextOf(box).c_str(), text);
+}
+
+// 13. A start on the same prefix: Getting Started again, a blank design, Tools > Floor Plan
+//     Wizard with its first choices and a Carpet floor, a door clicked onto the middle of the
+//     bottom wall, built; the view shows the plan with the Carpet through the door; closing
+//     asks to save the modified design, No ends the program with 0.
+void FloorPlanWizard(Run& r)
+{
+    r.Step(13, "a blank design again, Tools > Floor Plan Wizard with a door, built");
+    const int kToolsFloorPlan = 907, kNext = 1003, kContinue = 1007, kFloorMaterial = 1022, kDoorTool = 1002;
+    r.program.Forget();
+    {
+        std::lock_guard<std::mutex> hold(r.boxesLock);
+        r.boxes.clear();
+    }
+    if (!r.program.Start(r.Exe(), "", r.bin))
+        Fail("cannot start %s again (error %lu)", r.Exe().c_str(), GetLastError());
+    r.WatchStart();
+    if (!WaitFor([&] { return (r.frame = TopFind(kFrameClass)) != nullptr; }, 60000))
+        Fail("no frame within 60 s");
+    HWND startup = nullptr;
+    if (!WaitFor([&] { return (startup = TopFind("#32770", kStartupCaption)) != nullptr; }, 30000))
+        Fail("no Getting Started on the second start within 30 s");
+    WaitFor([&] { return TopWindows(r.Pid()).size() == 2; }, 10000);      // the splash gone
+    ClickItem(startup, kBlankLabel);
+    std::vector<HWND> views;
+    if (!WaitFor([&] { return !TopFind("#32770", kStartupCaption) && (views = Views(r.frame)).size() == 1; }, 30000))
+        Fail("no single view of a blank design within 30 s (%zu views)", views.size());
+    r.NoBox();
+
+    auto page = [&](const char* name) { return WizardPage(r.program, name); };
+    Foreground(r.frame);
+    PostMessageA(r.frame, WM_COMMAND, kToolsFloorPlan, 0);
+    for (const char* name : {"", "Type", "Units", "General Size", "Shape Selection", "Height Information"})
+        ClickItem(page(name), kNext);
+    HWND materials = page("Material Selection");
+    ChooseText(materials, kFloorMaterial, "Carpet");
+    ClickItem(materials, kNext);
+
+    // The editor lays the default 10-ft rectangle out around its client centre at 12 px a
+    // foot: the bottom wall's middle is 60 px below the centre.
+    HWND editorPage = page("Editor");
+    HWND editor = ChildFind(editorPage, "FloorPlanEditorClass");
+    if (!editor)
+        Fail("the Editor page has no editor window");
+    ClickItem(editorPage, kDoorTool);
+    RECT e = ClientScreenRect(editor);
+    Picture plan = Capture(e);
+    Click((e.left + e.right) / 2, (e.top + e.bottom) / 2 + 60);
+    Idle(r.program.pi.hProcess);
+    if (DifferentPixels(plan, Capture(e), 0) == 0)
+        Fail("the door click changed nothing in the editor");
+    ClickItem(editorPage, kNext);
+    ClickItem(page("Detail"), kNext);
+    ClickItem(page("Ready to Build"), kNext);
+    ClickItem(page("Completed"), kContinue);
+    if (!WaitFor([&] { return !TopFind("#32770", "Floor Plan Wizard--Completed"); }, 20000))
+        Fail("the Completed page stays after Continue");
+    r.NoBox();
+
+    HWND view = r.ActiveView();
+    Picture p = r.Shot(view);
+    r.Golden(p, "floorplan.bmp");
+    // The template's camera is fixed, so the door's opening lies at one place of this view
+    // (264-319 x 187-309): below the back wall's inside, the Carpet is seen through it; the
+    // front wall on either side is a grey, never the Carpet's shade.
+    auto carpetShade = [](uint32_t c) {
+        double red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        return red > 0 && fabs(green / red - 0.35 / 0.55) < 0.05 && fabs(blue / red - 0.30 / 0.55) < 0.05;
+    };
+    int inDoor = 0, inWall = 0, door = 0, wall = 0;
+    for (int y = 252; y <= 306; ++y) {
+        for (int x = 268; x <= 315; ++x, ++door)
+            inDoor += carpetShade(p.At(x, y));
+        for (int x : {220, 240, 250, 335, 360, 400}) {
+            inWall += carpetShade(p.At(x, y));
+            ++wall;
+        }
+    }
+    if (inDoor != door || inWall != 0)
+        Fail("the door does not show the Carpet (%d of %d) or the wall beside it does (%d of %d)", inDoor, door, inWall,
+             wall);
+    if (!r.Enabled(kButtonSave))
+        Fail("the design is not modified after the build");
+
+    r.boxExpected = true;
+    PostMessageA(r.frame, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    if (!WaitFor([&] { return (box = MessageBoxOf(r.Pid())) != nullptr && TextOf(GetDlgItem(box, 0xFFFF)) == kCloseQuestion; },
+                 10000))
+        Fail("no save question after closing the built design");
+    ClickItem(box, IDNO);
+    int code = r.program.Wait(30000);
+    r.boxExpected = false;
+    if (code != 0)
+        Fail("the program did not end with 0 after No (%d)", code);
+    r.WatchStop();
+    r.NoBox();
+}
+
 int RunScenario(Run& r)
 {
     CreateDirectoryA(r.out.c_str(), nullptr);
@@ -1319,6 +1455,7 @@ int RunScenario(Run& r)
         LightEdit(r);
         CloseAsked(r);
         Settings(r);
+        FloorPlanWizard(r);
     } catch (const StepFailure& e) {
         r.WatchStop();
         Log("step %d failed: %s", r.step.load(), e.what());
@@ -1598,9 +1735,99 @@ int PartHeightTime(const std::string& bin, const std::string& file)
     return 0;
 }
 
+// The "Large Floor" H-shaped plan with a door and a window on every wall, built by the wizard
+// into FILE's open design: from Next on the Ready page to the Completed page shown.
+int PlanTime(const std::string& bin, const std::string& file)
+{
+    try {
+        Program program;
+        HWND frame = StartIdle(program, bin, "\"" + file + "\"");
+        ViewsPainted(program.pi.hProcess, frame, 1, 60000);
+        SplashGone(program, frame);
+        const int kNext = 1003, kContinue = 1007, kSize = 1011, kShape = 1002, kFirstVariant = 1000;
+        const int kWindowTool = 1001, kDoorTool = 1002;
+        PostMessageA(frame, WM_COMMAND, 907, 0);
+        for (const char* name : {"", "Type", "Units"})
+            ClickItem(WizardPage(program, name), kNext);
+        HWND size = WizardPage(program, "General Size");
+        ChooseText(size, kSize, "Large Floor");
+        ClickItem(size, kNext);
+        HWND shape = WizardPage(program, "Shape Selection");
+        ChooseText(shape, kShape, "H-Shaped");
+        SendDlgItemMessageA(shape, kFirstVariant, BM_CLICK, 0, 0);
+        ClickItem(shape, kNext);
+        for (const char* name : {"Height Information", "Material Selection"})
+            ClickItem(WizardPage(program, name), kNext);
+
+        // The 50 x 40 ft H laid out around the editor's client centre at 12 px a foot: on each
+        // wall a door a fifth along and a window four fifths along, by clicks as the editor
+        // takes them.
+        HWND editorPage = WizardPage(program, "Editor");
+        HWND editor = ChildFind(editorPage, "FloorPlanEditorClass");
+        if (!editor)
+            Fail("the Editor page has no editor window");
+        RECT c;
+        GetClientRect(editor, &c);
+        const float t = 1.0f / 3.0f, u = 2.0f / 3.0f;
+        const float h[12][2] = {{0, 0}, {t, 0}, {t, t}, {u, t}, {u, 0}, {1, 0},
+                                {1, 1}, {u, 1}, {u, u}, {t, u}, {t, 1}, {0, 1}};
+        // The plan is taller than the editor: it is scrolled a line (a foot, 12 px) at a time
+        // until the point shows, as a user scrolls it; the editor starts unscrolled.
+        int scrolled[2] = {0, 0};
+        auto shown = [&](int bar, int want, int half) {
+            int& pos = scrolled[bar == SB_VERT];
+            while (abs(want - pos) >= half - 24) {
+                SendMessageA(editor, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, want < pos ? SB_LINEUP : SB_LINEDOWN, 0);
+                pos += want < pos ? -12 : 12;
+            }
+            return want - pos;
+        };
+        auto click = [&](float ux, float uy) {
+            int x = shown(SB_HORZ, static_cast<int>(lroundf((ux * 50 - 25) * 12)), c.right / 2);
+            int y = shown(SB_VERT, static_cast<int>(lroundf((uy * 40 - 20) * 12)), c.bottom / 2);
+            LPARAM at = MAKELPARAM(c.right / 2 + x, c.bottom / 2 + y);
+            SendMessageA(editor, WM_MOUSEMOVE, 0, at);
+            SendMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(editor, WM_LBUTTONUP, 0, at);
+            Idle(program.pi.hProcess);
+        };
+        for (int tool : {kDoorTool, kWindowTool}) {
+            SendDlgItemMessageA(editorPage, tool, BM_CLICK, 0, 0);
+            float along = tool == kDoorTool ? 0.2f : 0.8f;
+            for (int i = 0; i < 12; ++i) {
+                const float* a = h[i];
+                const float* b = h[(i + 1) % 12];
+                click(a[0] + (b[0] - a[0]) * along, a[1] + (b[1] - a[1]) * along);
+            }
+        }
+        ClickItem(editorPage, kNext);
+        ClickItem(WizardPage(program, "Detail"), kNext);
+        HWND ready = WizardPage(program, "Ready to Build");
+        int64_t start = EpochMs();
+        ClickItem(ready, kNext);
+        HWND completed = WizardPage(program, "Completed");
+        int64_t done = EpochMs();
+        Log("time plan %lld", static_cast<long long>(done - start));
+        ClickItem(completed, kContinue);
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        // The built design is modified: its save question answered No.
+        HWND box = nullptr;
+        if (WaitFor([&] { return (box = MessageBoxOf(program.pi.dwProcessId)) != nullptr; }, 10000))
+            ClickItem(box, IDNO);
+        if (program.Wait(20000) < 0) {
+            TerminateProcess(program.pi.hProcess, 99);
+            Fail("the program did not end within 20 s");
+        }
+    } catch (const StepFailure& e) {
+        Log("plan failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage()
 {
-    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE | height BIN FILE\n");
+    fprintf(stderr, "usage: e2edriver probe | run BIN OUT GOLDEN FIXTURES | shot BIN BMP [FILE] | start BIN | open BIN FILE | tab BIN | report BIN FILE | height BIN FILE | plan BIN FILE\n");
     return 2;
 }
 
@@ -1633,5 +1860,7 @@ int main(int argc, char** argv)
         return ReportTime(argv[2], argv[3]);
     if (mode == "height" && argc == 4)
         return PartHeightTime(argv[2], argv[3]);
+    if (mode == "plan" && argc == 4)
+        return PlanTime(argv[2], argv[3]);
     return Usage();
 }
