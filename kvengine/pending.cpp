@@ -4,6 +4,7 @@
 // builds the behaviour removes it from here.
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
+#include "editors/viewdialog.h"
 
 
 
@@ -64,7 +65,8 @@ extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef*, int32_t)
+// The View Editor dialog of Insert > View.
+extern "C" ResultCode EdViewDialogRun(HWND, EdViewDialogParam*)
 {
     return RC_NOT_IMPLEMENTED;
 }

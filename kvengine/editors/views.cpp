@@ -1,11 +1,24 @@
-// A new view of a scene from an editor record, the built-in view of each view type, and the
-// change bits of a view edit reduced to the fields that differ from the view.
+// Insert > View and Edit > View; a new view of a scene from an editor record, the built-in view
+// of each view type, and the change bits of a view edit reduced to the fields that differ from
+// the view.
+#include <stdio.h>
 #include <string.h>
 #include "kvengine_private.h"
+#include "../core/scenebuild.h"
+#include "viewdialog.h"
 
 namespace {
 
 constexpr SummaryID kResourceFileID = {{0, 45594420, 0}};
+
+// Numbers the default names "View%d" of Insert View; never reset.
+int32_t gNewViewCounter = 1;
+
+// Frees the editor record of Insert View or Edit View on every way out.
+struct EditHolder {
+    EdPropEdit* edit = EdPropEditNew(PART_VIEW);
+    ~EditHolder() { EdPropEditDel(edit); }
+};
 
 template <typename T>
 bool Same(const T& a, const T& b)
@@ -103,4 +116,60 @@ extern "C" ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit)
     RPartDefSubPtrFromFile(ref->file, def);
     RPartDefDel(def);
     return rc;
+}
+
+extern "C" ResultCode EdViewKeptRecordRefresh(EViewRef* ref)
+{
+    RViewRender* r = ref ? static_cast<RViewRender*>(EInstRender(ref->view, PART_VIEW)) : nullptr;
+    const EPropView* record = ref ? static_cast<const EPropView*>(EInstProps(ref->view)) : nullptr;
+    if (!r || !record)
+        return RC_FAIL;
+    if (!r->view && !(r->view = EPropViewNew()))
+        return RC_NOMEM;
+    return EPropViewCopy(r->view, record);
+}
+
+extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef* ref, int32_t dialog)
+{
+    const EPropView* active = ref ? static_cast<const EPropView*>(EInstProps(ref->view)) : nullptr;
+    if (!active)
+        return RC_FAIL;
+    EditHolder holder;
+    EdPropEdit* edit = holder.edit;
+    if (!edit)
+        return RC_NOMEM;
+    char name[32];
+    snprintf(name, sizeof name, "View%d", gNewViewCounter);
+    if (!(edit->name = UStrBuildCpy(nullptr, '1', name)))
+        return RC_STRING;
+    // A built-in type starts from its template; a custom view from the active one, which
+    // itself stays as it is.
+    EPropView* record = static_cast<EPropView*>(edit->record);
+    if (active->viewType != 0) {
+        RPartDef* templ = nullptr;
+        ResultCode rc = EdViewTemplateFind(active->viewType, &templ);
+        if (rc != RC_OK)
+            return rc;
+        memcpy(record, templ->data, sizeof *record);
+    } else {
+        *record = *active;
+    }
+    edit->view = ref;
+    edit->mode = 0;
+    if (dialog) {
+        EdViewDialogParam param = {edit, {0, 0}};
+        ResultCode rc = EdViewDialogRun(ref->window, &param);
+        if (rc == RC_CANCELLED)
+            return RC_OK;
+        if (rc != RC_OK)
+            return rc;
+    }
+    ++gNewViewCounter;
+    edit->changed = 0x1FFF;
+    ResultCode rc = EdViewCreate(ref, edit);
+    if (rc != RC_OK)
+        return rc;
+    const EPropScene* scene = static_cast<const EPropScene*>(EInstProps(ref->scene));
+    return ESceneBackgroundsBuild(ref->file, ref->scene, ESceneBackgroundGet(ref->scene),
+                                  scene ? scene->background : nullptr, 1);
 }

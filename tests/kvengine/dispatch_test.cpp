@@ -696,6 +696,7 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "WizardRun",
             "EdFilePropsShow",
             "EScaleGridEdit",
+            "EdViewInsert",
         };
         if (!row.handler || built.count(row.handler))
             continue;

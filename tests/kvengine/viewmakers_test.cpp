@@ -1,7 +1,7 @@
 // New view and scene definitions and instances, the change bits of a view edit, and a view's
 // apply that goes on past a failed rebuild.
 #include <windows.h>
-#include "fixturefiles.h"
+#include "view_project.h"
 
 namespace {
 ResultCode gViewBuildResult = RC_OK;   // what a view's rebuild answers; 0: the real rebuild
@@ -17,16 +17,8 @@ extern "C" ResultCode __wrap_EBuildPart(RPartInst* inst)
 
 namespace {
 
-class ViewMakers : public EngineTest {
+class ViewMakers : public ViewProjectTest {
 protected:
-    void SetUp() override
-    {
-        Start(BinDir().substr(0, BinDir().size() - 1));
-        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
-        view = NewProject();
-        ref = Resolve(view);
-        ASSERT_NE(ref.view, nullptr);
-    }
     void TearDown() override
     {
         gViewBuildResult = RC_OK;
@@ -36,8 +28,6 @@ protected:
     {
         return LHTableFindDataStartFromHead(ref.file->decls, ETableObjectMatch, &decl);
     }
-    int32_t view = -1;
-    EViewRef ref{};
 };
 
 TEST_F(ViewMakers, ANewDefinitionFollowsTheLastOfItsKindInTheSlotTheTableOffered)
