@@ -4,7 +4,6 @@
 // builds the behaviour removes it from here.
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
-#include "editors/viewdialog.h"
 
 
 
@@ -55,21 +54,12 @@ extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EdViewEdit(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
 }
 
-// The View Editor dialog of Insert > View.
-extern "C" ResultCode EdViewDialogRun(HWND, EdViewDialogParam*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 

@@ -697,6 +697,7 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "EdFilePropsShow",
             "EScaleGridEdit",
             "EdViewInsert",
+            "EdViewEdit",
         };
         if (!row.handler || built.count(row.handler))
             continue;
