@@ -216,40 +216,49 @@ TEST_F(ViewEditor, TheLensListAndTheLensBoxFollowEachOther)
     EXPECT_EQ(Record(view)->camera.lens, before.camera.lens) << "Cancel writes nothing";
 }
 
-TEST_F(ViewEditor, LensAndPercentageOutsideOneToAThousandAreRefused)
+TEST_F(ViewEditor, BlankNamesAndNumbersOutsideOneToAThousandAreRefused)
 {
+    const std::string outside = "Please enter a number between 1 and 1000.";
     struct {
+        int box;
         bool parallel;
         const char* text;
-        float stored;           // 0: refused
+        std::string told;       // empty: accepted
+        float stored;
     } cases[] = {
-        {false, "0", 0}, {false, "1001", 0}, {false, "abc", 0}, {false, "1", 1.0f}, {false, "1000", 1000.0f},
-        {true, "0", 0},  {true, "1001%", 0}, {true, "abc", 0},  {true, "1", 0.01f}, {true, "1000%", 10.0f},
+        {IDC_VIEW_NAME, false, "", "Please enter a name", 0},
+        {IDC_VIEW_LENS, false, "0", outside, 0},    {IDC_VIEW_LENS, false, "1001", outside, 0},
+        {IDC_VIEW_LENS, false, "abc", outside, 0},  {IDC_VIEW_LENS, false, "1", "", 1.0f},
+        {IDC_VIEW_LENS, false, "1000", "", 1000.0f},
+        {IDC_VIEW_ZOOM, true, "0", outside, 0},     {IDC_VIEW_ZOOM, true, "1001%", outside, 0},
+        {IDC_VIEW_ZOOM, true, "abc", outside, 0},   {IDC_VIEW_ZOOM, true, "1", "", 0.01f},
+        {IDC_VIEW_ZOOM, true, "1000%", "", 10.0f},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.parallel << " " << c.text);
+        SCOPED_TRACE(testing::Message() << c.box << " \"" << c.text << "\"");
         if (c.parallel)
             Parallel(2, 1.0f);
-        const int box = c.parallel ? IDC_VIEW_ZOOM : IDC_VIEW_LENS;
         const EPropView before = *Record(view);
         const size_t written = Written().size();
+        const std::string name = NameOf(view);
         std::string told;
         std::vector<std::function<void(HWND)>> steps = {[&](HWND d) {
-            Type(d, box, c.text);
+            Type(d, c.box, c.text);
             Press(d, IDOK);
         }};
-        if (c.stored == 0) {
+        if (!c.told.empty()) {
             steps.push_back([&](HWND d) { EXPECT_TRUE(DialogScript::OwnedBoxClose(d, &told)); });
             steps.push_back([&](HWND d) {
                 HWND focus = GetFocus();
-                EXPECT_TRUE(focus == GetDlgItem(d, box) || GetParent(focus) == GetDlgItem(d, box));
+                EXPECT_TRUE(focus == GetDlgItem(d, c.box) || GetParent(focus) == GetDlgItem(d, c.box));
                 Press(d, IDCANCEL);
             });
         }
         EXPECT_EQ(Run([&] { return EditView(); }, steps), RC_OK);
-        if (c.stored == 0) {
-            EXPECT_FALSE(told.empty());
+        EXPECT_EQ(told, c.told);
+        if (!c.told.empty()) {
             EXPECT_EQ(Written().size(), written) << "nothing written";
+            EXPECT_EQ(NameOf(view), name);
             // (Edit View stores the live camera into the record before the dialog opens.)
             EXPECT_EQ(Record(view)->camera.lens, before.camera.lens);
             EXPECT_EQ(Record(view)->camera.zoom, before.camera.zoom);
@@ -358,9 +367,18 @@ TEST_F(ViewEditor, ApplyWritesAtOnceAndCancelAfterItKeepsIt)
 {
     bool enabledAfter = true;
     float keptLens = 0;
+    const float lens = Record(view)->camera.lens;
+    std::string told;
     EXPECT_EQ(Run([&] { return EditView(); },
                   {[](HWND d) {
                        EXPECT_TRUE(Shown(d, IDC_VIEW_APPLY));
+                       // Apply checks the boxes as OK does: a lens of 0 is never written.
+                       Type(d, IDC_VIEW_LENS, "0");
+                       Press(d, IDC_VIEW_APPLY);
+                   },
+                   [&](HWND d) { EXPECT_TRUE(DialogScript::OwnedBoxClose(d, &told)); },
+                   [&](HWND d) {
+                       EXPECT_EQ(Record(view)->camera.lens, lens);
                        Type(d, IDC_VIEW_LENS, "50");
                        Press(d, IDC_VIEW_APPLY);
                    },
@@ -372,6 +390,7 @@ TEST_F(ViewEditor, ApplyWritesAtOnceAndCancelAfterItKeepsIt)
                        Press(d, IDCANCEL);
                    }}),
               RC_OK);
+    EXPECT_FALSE(told.empty());
     EXPECT_FALSE(enabledAfter);
     EXPECT_EQ(keptLens, 50.0f);
     EXPECT_EQ(Record(view)->camera.lens, 50.0f);
