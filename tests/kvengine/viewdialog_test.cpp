@@ -180,6 +180,27 @@ TEST_F(ViewEditor, InsertViewNumbersOnlyWhatGetsPastTheDialog)
     EXPECT_NE(Resolve(views[2]).window, nullptr);
 }
 
+TEST_F(ViewEditor, TheTypeListShowsPerspectiveForEveryPerspectiveViewAndCustomForAnUnlistedType)
+{
+    struct {
+        int32_t projection, type;
+        const char* shown;
+    } cases[] = {{1, 3, "Perspective"}, {0, 4, "Front"}, {0, 7, "Custom Parallel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Record(view)->projection = c.projection;
+        Record(view)->viewType = c.type;
+        std::string shown;
+        EXPECT_EQ(Run([&] { return EditView(); },
+                      {[&](HWND d) {
+                          shown = Chosen(d, IDC_VIEW_TYPE);
+                          Press(d, IDCANCEL);
+                      }}),
+                  RC_OK);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(ViewEditor, TheLensListAndTheLensBoxFollowEachOther)
 {
     const EPropView before = *Record(view);
@@ -194,6 +215,8 @@ TEST_F(ViewEditor, TheLensListAndTheLensBoxFollowEachOther)
     };
     std::vector<std::function<void(HWND)>> steps;
     steps.push_back([](HWND d) {
+        EXPECT_FALSE(Shown(d, IDC_VIEW_COLLISION));
+        EXPECT_FALSE(Shown(d, IDC_VIEW_PARALLEL));
         EXPECT_EQ(Chosen(d, IDC_VIEW_TYPE), "Perspective");
         EXPECT_TRUE(Shown(d, IDC_VIEW_LENS));
         EXPECT_FALSE(Shown(d, IDC_VIEW_ZOOM));
