@@ -54,20 +54,12 @@ extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EdViewEdit(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
 }
 
-extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 

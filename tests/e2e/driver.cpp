@@ -49,6 +49,7 @@ const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
 const int kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
+const int kInsertView = 801;        // Insert > View...
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 
@@ -1193,6 +1194,39 @@ void LightEdit(Run& r)
     r.Same(r.Shot(view), kept, "edited", "edited.kvp opened again");
 }
 
+// 10. (continued) Insert > View... on the reopened edited.kvp, "Top" chosen from the list with
+//     the keyboard, OK: a second view window of the scene, named after the type, looking down
+//     on the room.
+void InsertTopView(Run& r)
+{
+    r.Step(10, "Insert > View...: Top, OK");
+    std::vector<HWND> before = Views(r.frame);
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kInsertView, 0); }, "View Editor");
+    if (TextOf(dialog) != "View Editor")
+        Fail("the dialog is \"%s\", not the View Editor", TextOf(dialog).c_str());
+    // The list's label "&View:" gives it the focus; a typed letter chooses the entry.
+    Keys({VK_MENU, 'V'});
+    Idle(r.program.pi.hProcess);
+    TypeText("T");
+    Idle(r.program.pi.hProcess);
+    std::string name = TextOf(GetDlgItem(dialog, 1026));
+    if (name != "Top View 1")
+        Fail("choosing Top named the view \"%s\"", name.c_str());
+    ButtonClick(dialog, IDOK);
+    Gone(r, dialog, "the View Editor");
+    ViewOpened(r, before.size() + 1, "Insert View");
+    HWND view = nullptr;
+    for (HWND w : Views(r.frame))
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            view = w;
+    if (!view || !EndsWith(TextOf(view), "Top View 1"))
+        Fail("the new view's title is \"%s\"", view ? TextOf(view).c_str() : "");
+    if (!WaitFor([&] { return r.ActiveView() == view; }, 5000))
+        Fail("the new view is not the active one");
+    Idle(r.program.pi.hProcess);
+    r.Golden(r.Shot(view), "topview.bmp");
+}
+
 // 11. One more item dropped into the active view; closing the frame asks about saving it:
 //     Cancel keeps the program, No ends it with 0.
 void CloseAsked(Run& r)
@@ -1210,7 +1244,17 @@ void CloseAsked(Run& r)
         Fail("the file is not modified after the drop");
     r.NoBox();
 
-    size_t views = Views(r.frame).size();
+    // The frame closes its views from the top: the active file's other views go without a
+    // question before its last one asks.
+    auto fileOf = [](HWND w) {
+        std::string title = TextOf(w);
+        return title.substr(0, title.find(" - "));
+    };
+    std::vector<HWND> all = Views(r.frame);
+    size_t views = all.size() + 1;
+    for (HWND w : all)
+        if (fileOf(w) == fileOf(view))
+            --views;
     r.boxExpected = true;
     auto question = [&] {
         HWND box = MessageBoxOf(r.Pid());
@@ -1453,6 +1497,7 @@ int RunScenario(Run& r)
         KeyEditing(r);
         PartEdit(r);
         LightEdit(r);
+        InsertTopView(r);
         CloseAsked(r);
         Settings(r);
         FloorPlanWizard(r);

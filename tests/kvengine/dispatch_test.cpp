@@ -696,6 +696,8 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "WizardRun",
             "EdFilePropsShow",
             "EScaleGridEdit",
+            "EdViewInsert",
+            "EdViewEdit",
         };
         if (!row.handler || built.count(row.handler))
             continue;

@@ -1,7 +1,10 @@
 // New view and scene definitions and instances, the change bits of a view edit, and a view's
 // apply that goes on past a failed rebuild.
 #include <windows.h>
-#include "fixturefiles.h"
+#include <string.h>
+#include "editseams.h"
+#include "project_kit.h"
+#include "view_project.h"
 
 namespace {
 ResultCode gViewBuildResult = RC_OK;   // what a view's rebuild answers; 0: the real rebuild
@@ -17,16 +20,8 @@ extern "C" ResultCode __wrap_EBuildPart(RPartInst* inst)
 
 namespace {
 
-class ViewMakers : public EngineTest {
+class ViewMakers : public ViewProjectTest {
 protected:
-    void SetUp() override
-    {
-        Start(BinDir().substr(0, BinDir().size() - 1));
-        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
-        view = NewProject();
-        ref = Resolve(view);
-        ASSERT_NE(ref.view, nullptr);
-    }
     void TearDown() override
     {
         gViewBuildResult = RC_OK;
@@ -36,8 +31,6 @@ protected:
     {
         return LHTableFindDataStartFromHead(ref.file->decls, ETableObjectMatch, &decl);
     }
-    int32_t view = -1;
-    EViewRef ref{};
 };
 
 TEST_F(ViewMakers, ANewDefinitionFollowsTheLastOfItsKindInTheSlotTheTableOffered)
@@ -117,7 +110,7 @@ TEST_F(ViewMakers, NamingAViewAppendsOneStringAndAFailedRebuildStillRetitlesItsW
     EXPECT_EQ(ref.file->modified, FILEMARK_MODIFIED);
 }
 
-TEST_F(ViewMakers, ANewViewOfTheSceneOpensItsWindow)
+TEST_F(ViewMakers, ANewViewOfTheSceneOpensItsWindowAndAFailedOneLeavesNothing)
 {
     RPartDef* top = nullptr;
     ASSERT_EQ(EdViewTemplateFind(2, &top), RC_OK);
@@ -135,6 +128,27 @@ TEST_F(ViewMakers, ANewViewOfTheSceneOpensItsWindow)
     EXPECT_EQ(EdViewCreate(&ref, &edit), RC_OK) << "no change: nothing made";
     EXPECT_EQ(ViewsOf(ref.file).size(), 1u);
     edit.changed = 0x1FFF;
+
+    // A view that fails once it has its window takes the window, its view-map entry and its
+    // instances with it before its definition goes.
+    RFile* sceneFile = nullptr;
+    RPartDef* sceneDef = nullptr;
+    ASSERT_EQ(EdSceneDefFind(ref.file, ref.scene, &sceneFile, &sceneDef), RC_OK);
+    const int32_t decls = ref.file->decls->itemCount, contents = sceneDef->contents->itemCount;
+    gEditSeams.passing = [](const char* name, ResultCode* result) {
+        if (strcmp(name, "ESceneBoxCompute") != 0)
+            return false;
+        *result = RC_RENDER;
+        return true;
+    };
+    EXPECT_EQ(EdViewCreate(&ref, &edit), RC_RENDER);
+    gEditSeams.passing = nullptr;
+    EXPECT_EQ(gFakeShell.viewsClosed.size(), 1u);
+    EXPECT_EQ(ViewsOf(ref.file), std::vector<int32_t>{view});
+    EXPECT_EQ(Count(ref.scene, PART_VIEW), 1);
+    EXPECT_EQ(sceneDef->contents->itemCount, contents);
+    EXPECT_EQ(ref.file->decls->itemCount, decls);
+
     ASSERT_EQ(EdViewCreate(&ref, &edit), RC_OK);
     UStrDel(edit.name);
     std::vector<int32_t> views = ViewsOf(ref.file);
