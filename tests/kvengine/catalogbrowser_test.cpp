@@ -1,0 +1,229 @@
+// The catalog browser's inner steps on a catalog built by hand: which items the lists hold and
+// under which name, the paging buttons and position text, and the data texts of materials and
+// 3D parts.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "enginefiles.h"
+#include "../anyfile/dialogscript.h"
+#include "../../kvengine/editors/catalogbrowser.h"
+
+namespace {
+
+enum { kFirst = 1002, kLast = 1003, kPrevious = 1004, kNext = 1005, kData = 1007, kItems = 1011, kPosition = 1052 };
+
+INT_PTR CALLBACK Quiet(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+class CatalogBrowser : public EngineRecordTest {
+protected:
+    void SetUp() override
+    {
+        EngineRecordTest::SetUp();
+        catalog = FileMake("walk.kvc", ID(0, 30, 1), "Walk");
+        catalog->prop.kind = FILEKIND_CATALOG;
+        Open(catalog);
+        dialog = CreateDialogParamA(EngineModule(), MAKEINTRESOURCEA(120), nullptr, Quiet, 0);
+        ASSERT_NE(dialog, nullptr);
+        box = GetDlgItem(dialog, kData);
+        ASSERT_NE(box, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(dialog);
+        EngineRecordTest::TearDown();
+    }
+    // An instance of the catalog's definition at slot, in parent's contents.
+    RPartInst* InstOf(void* parent, PartKind kind, int32_t slot, const char* ownName = nullptr)
+    {
+        RPartInst* inst = PartAdd(parent, kind);
+        inst->fileTabIndex = 0;
+        inst->defIndex = slot;
+        if (ownName) {
+            RSummaryBasic* s = RSummaryBasicNew();
+            s->nameIndex = StringAdd(catalog, ownName);
+            inst->summary = s;
+        }
+        return inst;
+    }
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> names;
+        HWND list = GetDlgItem(dialog, kItems);
+        int n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[256] = "";
+            SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            names.push_back(text);
+        }
+        return names;
+    }
+
+    RFile* catalog = nullptr;
+    HWND dialog = nullptr;
+    HWND box = nullptr;
+};
+
+// Two scenes use the chair: it shows once, as its first instance is called. The document's
+// first scene has no contents, which does not stop the later ones; an item whose definition
+// cannot be found ends its own scene only.
+TEST_F(CatalogBrowser, EachDefinitionIsListedOnceUnderItsFirstInstancesName)
+{
+    int32_t chair = -1, table = -1, oak = -1, lamp = -1;
+    DefAdd(catalog, PART_3D, ID(0, 30, 2), "Chair", nullptr, &chair);
+    DefAdd(catalog, PART_3D, ID(0, 30, 3), "Table", nullptr, &table);
+    DefAdd(catalog, PART_MATERIAL, ID(0, 30, 4), "Oak", nullptr, &oak);
+    DefAdd(catalog, PART_LIGHT, ID(0, 30, 5), "Lamp", nullptr, &lamp);
+    RPartInst* document = DocumentAdd(catalog);
+    PartAdd(document, PART_SCENE);
+    RPartInst* first = PartAdd(document, PART_SCENE);
+    InstOf(first, PART_3D, chair, "Kitchen Chair");
+    InstOf(first, PART_MATERIAL, oak);
+    InstOf(first, PART_LIGHT, lamp);
+    RPartInst* second = PartAdd(document, PART_SCENE);
+    InstOf(second, PART_3D, chair, "Office Chair");
+    InstOf(second, PART_3D, 77);
+    InstOf(second, PART_3D, table);
+    RPartInst* third = PartAdd(document, PART_SCENE);
+    InstOf(third, PART_3D, table, "Round Table");
+    InstOf(third, PART_MATERIAL, oak, "Light Oak");
+
+    EXPECT_EQ(EdCatalogItemsFill(dialog, catalog, PART_3D), RC_OK);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Kitchen Chair", "Round Table"}));
+    EXPECT_EQ(EdCatalogItemsFill(dialog, catalog, PART_MATERIAL), RC_OK);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Oak"}));
+    // Each entry carries its instance.
+    HWND list = GetDlgItem(dialog, kItems);
+    auto* entry = reinterpret_cast<RPartInst*>(SendMessageA(list, CB_GETITEMDATA, 0, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->parent, first);
+}
+
+TEST_F(CatalogBrowser, TheRefillAnswersForWhatItCouldWalk)
+{
+    int32_t chair = -1;
+    DefAdd(catalog, PART_3D, ID(0, 30, 2), "Chair", nullptr, &chair);
+    // No declaration table at all, then one without documents.
+    RFile* bare = FileMake("bare.kvc", ID(0, 31, 1), "Bare");
+    LHTable* decls = bare->decls;
+    bare->decls = nullptr;
+    EXPECT_EQ(EdCatalogItemsFill(dialog, bare, PART_3D), RC_FAIL);
+    bare->decls = decls;
+    RFileDel(bare);
+    EXPECT_EQ(EdCatalogItemsFill(dialog, catalog, PART_3D), RC_OK);
+    EXPECT_TRUE(Listed().empty());
+
+    // A document without contents ends the walk with the last scene's answer: none yet gives 1;
+    // an empty scene before it gives 1; a scene that listed its items gives 0.
+    RPartInst* empty = DocumentAdd(catalog);
+    EXPECT_EQ(EdCatalogItemsFill(dialog, catalog, PART_3D), RC_FAIL);
+    RPartInstSubPtrFromFile(catalog, empty);
+    RPartInstDel(empty);
+    RPartInst* document = DocumentAdd(catalog);
+    RPartInst* scene = PartAdd(document, PART_SCENE);
+    DocumentAdd(catalog);
+    RPartInst* later = DocumentAdd(catalog);
+    InstOf(PartAdd(later, PART_SCENE), PART_3D, chair);
+    EXPECT_EQ(EdCatalogItemsFill(dialog, catalog, PART_3D), RC_FAIL);
+    EXPECT_TRUE(Listed().empty());
+    InstOf(scene, PART_3D, chair);
+    EXPECT_EQ(EdCatalogItemsFill(dialog, catalog, PART_3D), RC_OK);
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Chair"}));
+}
+
+TEST_F(CatalogBrowser, PagingFollowsThePositionInTheList)
+{
+    const struct {
+        int32_t count, index;
+        bool back, forth;
+        const char* text;
+    } cases[] = {
+        {0, 0, false, false, ""},      {1, 0, false, false, "1 of 1"}, {5, -1, false, true, "0 of 5"},
+        {5, 0, false, true, "1 of 5"}, {5, 1, true, true, "2 of 5"},   {5, 3, true, true, "4 of 5"},
+        {5, 4, true, false, "5 of 5"}, {2, 1, true, false, "2 of 2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EdCatalogPagingSet(dialog, c.count, c.index), RC_OK);
+        SCOPED_TRACE(std::to_string(c.count) + ", " + std::to_string(c.index));
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kFirst)) != FALSE, c.back);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kPrevious)) != FALSE, c.back);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kNext)) != FALSE, c.forth);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kLast)) != FALSE, c.forth);
+        EXPECT_EQ(DialogScript::Text(GetDlgItem(dialog, kPosition)), c.text);
+    }
+}
+
+TEST_F(CatalogBrowser, DataTextsNameTheMaterialItsPictureAndThePartsSize)
+{
+    int32_t oak = -1, grain = -1, blank = -1, chair = -1;
+    DefAdd(catalog, PART_MATERIAL, ID(0, 30, 2), "Oak", nullptr, &oak);
+    DefAdd(catalog, PART_PICTURE, ID(0, 30, 3), "Grain", nullptr, &grain);
+    DefAdd(catalog, PART_PICTURE, ID(0, 30, 4), nullptr, nullptr, &blank);
+    DefAdd(catalog, PART_3D, ID(0, 30, 5), "Chair", nullptr, &chair);
+    RPartInst* scene = PartAdd(DocumentAdd(catalog), PART_SCENE);
+
+    RPartInst* plain = InstOf(scene, PART_MATERIAL, oak);
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, plain), RC_OK);
+    EXPECT_EQ(DialogScript::Text(box), "Material: Oak\r\n ");
+    EXPECT_EQ(EdMaterialTextureNameGet(catalog, plain), nullptr);
+
+    // The picture searched from the tail: the last one counts, named or not.
+    RPartInst* textured = InstOf(scene, PART_MATERIAL, oak, "Oak Grain");
+    InstOf(textured, PART_PICTURE, blank);
+    InstOf(textured, PART_PICTURE, grain);
+    SetWindowTextA(box, "");
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, textured), RC_OK);
+    EXPECT_EQ(DialogScript::Text(box), "Material: Oak Grain\r\nTexture: Grain\r\n ");
+    InstOf(textured, PART_PICTURE, blank);
+    SetWindowTextA(box, "");
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, textured), RC_OK);
+    EXPECT_EQ(DialogScript::Text(box), "Material: Oak Grain\r\n ");
+
+    // A 3D part: its last material, then its size in its unit's plural name, put before the
+    // material text's last space.
+    RPartInst* part = InstOf(scene, PART_3D, chair);
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, part), RC_FAIL) << "no contents";
+    InstOf(part, PART_MATERIAL, oak, "Pine");
+    InstOf(part, PART_MATERIAL, oak);
+    EPropPart record{};
+    record.unit = 3;
+    record.size[0] = 0.45f;
+    record.size[1] = 12.5f;
+    record.size[2] = 1234.0f;
+    part->propLoc = reinterpret_cast<intptr_t>(&record);
+    SetWindowTextA(box, "");
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, part), RC_OK);
+    EXPECT_EQ(DialogScript::Text(box), "Material: Oak\r\nDimension:  0.450 x  12.50 x   1234 meters \r\n  ");
+    part->propLoc = -1;
+
+    // Other kinds write nothing.
+    SetWindowTextA(box, "");
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, InstOf(scene, PART_PICTURE, grain)), RC_FAIL);
+    EXPECT_EQ(DialogScript::Text(box), "");
+}
+
+TEST_F(CatalogBrowser, LongNamesAreCutToKeepTheTextWithinItsBound)
+{
+    int32_t oak = -1, grain = -1;
+    const std::string longName(300, 'm'), longPicture(300, 'p');
+    DefAdd(catalog, PART_MATERIAL, ID(0, 30, 2), longName.c_str(), nullptr, &oak);
+    DefAdd(catalog, PART_PICTURE, ID(0, 30, 3), longPicture.c_str(), nullptr, &grain);
+    RPartInst* scene = PartAdd(DocumentAdd(catalog), PART_SCENE);
+    RPartInst* material = InstOf(scene, PART_MATERIAL, oak);
+    EXPECT_EQ(EdCatalogMaterialText(box, catalog, material), RC_OK);
+    std::string text = DialogScript::Text(box);
+    EXPECT_EQ(text.size(), 199u);
+    EXPECT_EQ(text, "Material: " + longName.substr(0, 186) + "\r\n ");
+
+    InstOf(material, PART_PICTURE, grain);
+    SetWindowTextA(box, "");
+    EXPECT_EQ(EdCatalogMaterialText(box, catalog, material), RC_OK);
+    text = DialogScript::Text(box);
+    EXPECT_EQ(text.size(), 199u);
+    EXPECT_EQ(text, "Material: " + longName.substr(0, 87) + "\r\nTexture: " + longPicture.substr(0, 88) + "\r\n ");
+}
+
+} // namespace
