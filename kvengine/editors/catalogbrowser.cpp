@@ -536,11 +536,13 @@ extern "C" ResultCode EdCatalogPartText(HWND box, RFile* catalog, RPartInst* par
 {
     if (!part || !part->contents)
         return RC_FAIL;
-    if (ResultCode rc = EdCatalogMaterialText(box, catalog, LastOfKind(part->contents, PART_MATERIAL)); rc != RC_OK)
-        return rc;
     const auto* record = static_cast<const EPropPart*>(EInstProps(part));
     if (!record)
         return RC_FAIL;
+    // A part that wears no material of its own (its colour in its record) still has a size.
+    RPartInst* material = LastOfKind(part->contents, PART_MATERIAL);
+    if (ResultCode rc = material ? EdCatalogMaterialText(box, catalog, material) : RC_OK; rc != RC_OK)
+        return rc;
     char sizes[3][20];
     for (int i = 0; i < 3; ++i)
         EFormatedFloat(sizes[i], sizeof sizes[i], record->size[i]);

@@ -182,18 +182,23 @@ TEST_F(CatalogBrowser, DataTextsNameTheMaterialItsPictureAndThePartsSize)
     EXPECT_EQ(EdCatalogDataShow(box, catalog, textured), RC_OK);
     EXPECT_EQ(DialogScript::Text(box), "Material: Oak Grain\r\n ");
 
-    // A 3D part: its last material, then its size in its unit's plural name, put before the
-    // material text's last space.
+    // A 3D part: its last material (when it wears one), then its size in its unit's plural
+    // name, put before the material text's last space.
     RPartInst* part = InstOf(scene, PART_3D, chair);
-    EXPECT_EQ(EdCatalogDataShow(box, catalog, part), RC_FAIL) << "no contents";
-    InstOf(part, PART_MATERIAL, oak, "Pine");
-    InstOf(part, PART_MATERIAL, oak);
     EPropPart record{};
     record.unit = 3;
     record.size[0] = 0.45f;
     record.size[1] = 12.5f;
     record.size[2] = 1234.0f;
     part->propLoc = reinterpret_cast<intptr_t>(&record);
+    SetWindowTextA(box, "");
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, part), RC_FAIL) << "no contents";
+    EXPECT_EQ(DialogScript::Text(box), "");
+    InstOf(part, PART_PICTURE, grain);
+    EXPECT_EQ(EdCatalogDataShow(box, catalog, part), RC_OK);
+    EXPECT_EQ(DialogScript::Text(box), "Dimension:  0.450 x  12.50 x   1234 meters \r\n ");
+    InstOf(part, PART_MATERIAL, oak, "Pine");
+    InstOf(part, PART_MATERIAL, oak);
     SetWindowTextA(box, "");
     EXPECT_EQ(EdCatalogDataShow(box, catalog, part), RC_OK);
     EXPECT_EQ(DialogScript::Text(box), "Material: Oak\r\nDimension:  0.450 x  12.50 x   1234 meters \r\n  ");
