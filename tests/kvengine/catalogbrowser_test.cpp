@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "enginefiles.h"
+#include "fixturefiles.h"
+#include "rcore.h"
+#include "uishell.h"
 #include "../anyfile/dialogscript.h"
 #include "../../kvengine/editors/catalogbrowser.h"
 
@@ -229,6 +231,139 @@ TEST_F(CatalogBrowser, LongNamesAreCutToKeepTheTextWithinItsBound)
     text = DialogScript::Text(box);
     EXPECT_EQ(text.size(), 199u);
     EXPECT_EQ(text, "Material: " + longName.substr(0, 87) + "\r\nTexture: " + longPicture.substr(0, 88) + "\r\n ");
+}
+
+// ---- The dialog with its preview -----------------------------------------------------------
+
+// The shell's object viewer as the browser meets it: the window attaches its record when it is
+// made (two words, then the engine's object view), paints through the engine and frees its
+// view with itself.
+struct ViewerRecord {
+    int32_t unused[2];
+    ESObjView view;
+};
+
+LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* record = reinterpret_cast<ViewerRecord*>(GetWindowLongPtrA(window, 0));
+    switch (message) {
+    case WM_CREATE:
+        return SObjViewCreate(window) == RC_OK ? 0 : -1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        if (record)
+            ESObjViewRender(window, dc, &record->view);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_DESTROY:
+        if (record)
+            ESObjViewDestroy(&record->view);
+        free(record);
+        SetWindowLongPtrA(window, 0, 0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int gViewersMade = 0;
+
+} // namespace
+
+extern "C" HWND SECatalogPreviewCreate(HWND parent, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    static ATOM registered = 0;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ViewerProc;
+        wc.cbWndExtra = sizeof(LONG_PTR);
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TestCatalogPreview";
+        registered = RegisterClassA(&wc);
+    }
+    ++gViewersMade;
+    return CreateWindowExA(0, "TestCatalogPreview", "", WS_CHILD | WS_VISIBLE, x, y, width, height, parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+extern "C" ResultCode SObjViewCreate(HWND window)
+{
+    auto* record = static_cast<ViewerRecord*>(calloc(1, sizeof(ViewerRecord)));
+    if (!record)
+        return RC_NOMEM;
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(record));
+    return RC_OK;
+}
+
+namespace {
+
+class CatalogBrowserDialog : public EngineTest {
+protected:
+    // The first instance of that name in the catalog's scenes.
+    RPartInst* Item(RFile* file, const std::string& name)
+    {
+        for (int32_t d = LHTableHead(file->decls); d >= 0; d = LHTableItemNext(file->decls, d)) {
+            RPartInst* document = EPartInstAt(file->decls, d);
+            if (!document || document->kind != PART_DOCUMENT || !document->contents)
+                continue;
+            for (int32_t s = LHTableHead(document->contents); s >= 0; s = LHTableItemNext(document->contents, s)) {
+                RPartInst* scene = EPartInstAt(document->contents, s);
+                LHTable* items = scene ? scene->contents : nullptr;
+                for (int32_t i = items ? LHTableHead(items) : -1; i >= 0; i = LHTableItemNext(items, i))
+                    if (RPartInst* inst = EPartInstAt(items, i); inst && TextOf(ESummaryNameGet(file, inst)) == name)
+                        return inst;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// Each shown item replaces the previous preview's objects; a cleared preview's item, out of its
+// scene, still goes with the dialog: closing leaves the renderer as it was.
+TEST_F(CatalogBrowserDialog, ThePreviewsObjectsGoWithEachShowAndWithTheDialog)
+{
+    ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
+    ASSERT_EQ(Open(BinDir() + "Catalog\\Building_Elements.kvc"), RC_OK);
+    RFile* catalog = FileNamed("Building_Elements.kvc");
+    ASSERT_NE(catalog, nullptr);
+    RPartInst* wood = Item(catalog, "Wood");
+    ASSERT_NE(wood, nullptr);
+
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "cleared" : "shown");
+        const int32_t before = rcLiveObjectCount();
+        const int made = gViewersMade;
+        int32_t first = -1, next = -1;
+        RClump* shown = nullptr;
+        DialogScript script;
+        script.Then([&] {
+            for (HWND w : DialogScript::Dialogs()) {
+                HWND preview = GetDlgItem(w, kItems) ? FindWindowExA(w, nullptr, "TestCatalogPreview", nullptr) : nullptr;
+                if (!preview)
+                    continue;
+                auto* record = reinterpret_cast<ViewerRecord*>(GetWindowLongPtrA(preview, 0));
+                shown = record ? record->view.object : nullptr;
+                first = rcLiveObjectCount();
+                SendMessageA(w, WM_COMMAND, MAKEWPARAM(kNext, BN_CLICKED), 0);
+                next = rcLiveObjectCount();
+                if (clear)
+                    EdCatalogPreviewClear(w, preview);
+                PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            }
+            return false;
+        });
+        script.Start(20000);
+        EXPECT_EQ(ESCatalogView(nullptr, wood, IndexOf(catalog)), RC_OK);
+        script.Stop();
+        EXPECT_EQ(gViewersMade, made + 1);
+        EXPECT_NE(shown, nullptr);
+        EXPECT_GT(first, before);
+        EXPECT_EQ(next, first);
+        EXPECT_EQ(rcLiveObjectCount(), before);
+    }
 }
 
 } // namespace
