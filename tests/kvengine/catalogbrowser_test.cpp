@@ -9,6 +9,7 @@
 #include "rcore.h"
 #include "uishell.h"
 #include "../anyfile/dialogscript.h"
+#include "../comboentries.h"
 #include "../../kvengine/editors/catalogbrowser.h"
 
 namespace {
@@ -51,18 +52,7 @@ protected:
         }
         return inst;
     }
-    std::vector<std::string> Listed()
-    {
-        std::vector<std::string> names;
-        HWND list = GetDlgItem(dialog, kItems);
-        int n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char text[256] = "";
-            SendMessageA(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-            names.push_back(text);
-        }
-        return names;
-    }
+    std::vector<std::string> Listed() { return ComboEntries(GetDlgItem(dialog, kItems)); }
 
     RFile* catalog = nullptr;
     HWND dialog = nullptr;

@@ -2,6 +2,7 @@
 // from View > Catalog on the selection, positioned on the item, paged, switched between
 // catalogs and types, with a preview that shows the item and turns under the mouse.
 #include "observed.h"
+#include "../comboentries.h"
 
 #include <algorithm>
 #include <functional>
@@ -35,36 +36,13 @@ struct Shown {
     bool back = false, forth = false;
 };
 
-std::string ComboText(HWND dialog, int id)
-{
-    HWND combo = GetDlgItem(dialog, id);
-    int sel = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-    char text[512] = "";
-    if (sel >= 0)
-        SendMessageA(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::vector<std::string> ComboEntries(HWND dialog, int id)
-{
-    HWND combo = GetDlgItem(dialog, id);
-    std::vector<std::string> entries;
-    int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char text[512] = "";
-        SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        entries.push_back(text);
-    }
-    return entries;
-}
-
 Shown ShownBy(HWND dialog)
 {
     Shown s;
     s.title = DialogScript::Text(dialog);
-    s.type = ComboText(dialog, kTypes);
-    s.catalog = ComboText(dialog, kCatalogs);
-    s.item = ComboText(dialog, kItems);
+    s.type = ComboChosen(GetDlgItem(dialog, kTypes));
+    s.catalog = ComboChosen(GetDlgItem(dialog, kCatalogs));
+    s.item = ComboChosen(GetDlgItem(dialog, kItems));
     s.position = DialogScript::ItemText(dialog, kPosition);
     s.info = DialogScript::ItemText(dialog, kInfo);
     s.data = DialogScript::ItemText(dialog, kData);
@@ -194,8 +172,8 @@ TEST_F(CatalogBrowser, OpensOnTheItemPagesAndTurnsItsPreview)
     ResultCode rc = Browse([&] { return SCatalogView(frame, wood->instance, wood->owner); },
         [&](HWND dialog) {
             start = ShownBy(dialog);
-            catalogs = ComboEntries(dialog, kCatalogs);
-            types = ComboEntries(dialog, kTypes);
+            catalogs = ComboEntries(GetDlgItem(dialog, kCatalogs));
+            types = ComboEntries(GetDlgItem(dialog, kTypes));
             HWND preview = PreviewOf(dialog);
             ASSERT_NE(preview, nullptr);
             first = Pixels(preview);
@@ -261,7 +239,7 @@ TEST_F(CatalogBrowser, ACatalogWithoutTheTypeSwitchesItAndOneWithNeitherEmptiesT
     ResultCode rc = Browse([&] { return SCatalogView(frame, box->instance, box->owner); },
         [&](HWND dialog) {
             start = ShownBy(dialog);
-            catalogs = ComboEntries(dialog, kCatalogs);
+            catalogs = ComboEntries(GetDlgItem(dialog, kCatalogs));
             Choose(dialog, kCatalogs, 2);
             paints = ShownBy(dialog);
             paintPixels = ItemPixels(Pixels(PreviewOf(dialog)));
