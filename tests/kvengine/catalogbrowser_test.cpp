@@ -12,6 +12,9 @@
 #include "../comboentries.h"
 #include "../../kvengine/editors/catalogbrowser.h"
 
+// Previews made by the viewer stand-in below: how many browsers started.
+static int gViewersMade = 0;
+
 namespace {
 
 enum { kFirst = 1002, kLast = 1003, kPrevious = 1004, kNext = 1005, kData = 1007, kItems = 1011, kPosition = 1052 };
@@ -223,6 +226,60 @@ TEST_F(CatalogBrowser, LongNamesAreCutToKeepTheTextWithinItsBound)
     EXPECT_EQ(text, "Material: " + longName.substr(0, 87) + "\r\nTexture: " + longPicture.substr(0, 88) + "\r\n ");
 }
 
+// The entry points: what opens nothing, and a reference whose import slot is stale but whose
+// definition is found by its identifier, which opens the browser on that definition.
+TEST_F(CatalogBrowser, EntryPointsOpenOnlyOnMaterialsAndPartsTheyCanResolve)
+{
+    int32_t oak = -1, lamp = -1, pine = -1;
+    DefAdd(catalog, PART_MATERIAL, ID(0, 30, 2), "Oak", nullptr, &oak);
+    DefAdd(catalog, PART_LIGHT, ID(0, 30, 3), "Lamp", nullptr, &lamp);
+    DefAdd(catalog, PART_MATERIAL, ID(0, 30, 4), "Pine", nullptr, &pine);
+    RPartInst* scene = PartAdd(DocumentAdd(catalog), PART_SCENE);
+    InstOf(scene, PART_MATERIAL, pine);
+    InstOf(scene, PART_MATERIAL, oak);
+    RPartInst* light = InstOf(scene, PART_LIGHT, lamp);
+
+    RFile* project = FileMake("p.kvp", ID(0, 32, 1), "Project");
+    const int32_t index = Open(project);
+    RPartDef* room = DefAdd(project, PART_SCENE, ID(0, 32, 2), "Room");
+    RPartInst* stale = PartAdd(room, PART_MATERIAL);
+    stale->fileTabIndex = EntryAdd(project, catalog, pine, ID(0, 30, 2));
+    stale->defIndex = 0;
+    RFile* defFile = nullptr;
+    void* def = nullptr;
+    ASSERT_EQ(RDefFromInst(project, stale, &defFile, &def), RC_FOUND_BY_ID);
+    RPartInst* lost = PartAdd(room, PART_MATERIAL);
+    lost->fileTabIndex = 0;
+    lost->defIndex = 77;
+
+    std::vector<std::string> shown;
+    DialogScript script;
+    script.Then([&] {
+        for (HWND w : DialogScript::Dialogs())
+            if (GetDlgItem(w, kItems) && GetDlgItem(w, kPosition)) {
+                shown = {DialogScript::Text(w), ComboChosen(GetDlgItem(w, kItems)),
+                         DialogScript::ItemText(w, kPosition)};
+                PostMessageA(w, WM_COMMAND, IDOK, 0);
+                return true;
+            }
+        return false;
+    });
+    script.Start(20000);
+    EXPECT_EQ(ESCatalogView(nullptr, stale, index), RC_OK);
+    script.Stop();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Catalog - Walk", "Oak", "2 of 2"}));
+
+    const int made = gViewersMade;
+    EXPECT_EQ(ESCatalogView(nullptr, light, 0), RC_OK) << "a light opens nothing";
+    EXPECT_EQ(EdCatalogShow(nullptr, light, catalog), RC_OK);
+    EXPECT_EQ(ESCatalogView(nullptr, lost, index), RC_FAIL) << "no definition";
+    EXPECT_EQ(EdCatalogShow(nullptr, lost, project), RC_FAIL);
+    EXPECT_EQ(ESCatalogView(nullptr, stale, 9), RC_FAIL) << "no open file there";
+    EXPECT_EQ(ESCatalogView(nullptr, nullptr, index), RC_FAIL);
+    EXPECT_EQ(EdCatalogShow(nullptr, stale, nullptr), RC_FAIL);
+    EXPECT_EQ(gViewersMade, made);
+}
+
 // ---- The dialog with its preview -----------------------------------------------------------
 
 // The shell's object viewer as the browser meets it: the window attaches its record when it is
@@ -257,8 +314,6 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
-
-int gViewersMade = 0;
 
 } // namespace
 
