@@ -245,9 +245,12 @@ TEST_F(CatalogBrowser, EntryPointsOpenOnlyOnMaterialsAndPartsTheyCanResolve)
     RPartInst* stale = PartAdd(room, PART_MATERIAL);
     stale->fileTabIndex = EntryAdd(project, catalog, pine, ID(0, 30, 2));
     stale->defIndex = 0;
-    RFile* defFile = nullptr;
-    void* def = nullptr;
-    ASSERT_EQ(RDefFromInst(project, stale, &defFile, &def), RC_FOUND_BY_ID);
+    // The import item names Pine's slot; Oak is found by its identifier, and the slot repaired.
+    auto* entry = static_cast<RFileTabItem*>(LHTableItemGet(project->fileTable, stale->fileTabIndex));
+    ASSERT_NE(entry, nullptr);
+    auto* item = static_cast<RImportItem*>(HTableItemGet(entry->imports, 0));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->declIndex, pine);
     RPartInst* lost = PartAdd(room, PART_MATERIAL);
     lost->fileTabIndex = 0;
     lost->defIndex = 77;
@@ -268,6 +271,8 @@ TEST_F(CatalogBrowser, EntryPointsOpenOnlyOnMaterialsAndPartsTheyCanResolve)
     EXPECT_EQ(ESCatalogView(nullptr, stale, index), RC_OK);
     script.Stop();
     EXPECT_EQ(shown, (std::vector<std::string>{"Catalog - Walk", "Oak", "2 of 2"}));
+    EXPECT_EQ(item->declIndex, oak) << "the lookup went by the identifier";
+    item->declIndex = pine;
 
     const int made = gViewersMade;
     EXPECT_EQ(ESCatalogView(nullptr, light, 0), RC_OK) << "a light opens nothing";
