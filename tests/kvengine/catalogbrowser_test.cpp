@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "fixturefiles.h"
+#include "helpcalls.h"
 #include "rcore.h"
 #include "uishell.h"
 #include "../anyfile/dialogscript.h"
@@ -256,12 +257,18 @@ TEST_F(CatalogBrowser, EntryPointsOpenOnlyOnMaterialsAndPartsTheyCanResolve)
     lost->defIndex = 77;
 
     std::vector<std::string> shown;
+    std::vector<std::pair<std::string, ULONG_PTR>> help;
     DialogScript script;
     script.Then([&] {
         for (HWND w : DialogScript::Dialogs())
             if (GetDlgItem(w, kItems) && GetDlgItem(w, kPosition)) {
                 shown = {DialogScript::Text(w), ComboChosen(GetDlgItem(w, kItems)),
                          DialogScript::ItemText(w, kPosition)};
+                HelpCallsTake();
+                SendMessageA(w, WM_COMMAND, MAKEWPARAM(57670, BN_CLICKED), 0);
+                HELPINFO f1 = {sizeof f1, HELPINFO_WINDOW, kItems, GetDlgItem(w, kItems), 0, {0, 0}};
+                SendMessageA(w, WM_HELP, 0, reinterpret_cast<LPARAM>(&f1));
+                help = HelpCallsTake();
                 PostMessageA(w, WM_COMMAND, IDOK, 0);
                 return true;
             }
@@ -272,6 +279,8 @@ TEST_F(CatalogBrowser, EntryPointsOpenOnlyOnMaterialsAndPartsTheyCanResolve)
     script.Stop();
     EXPECT_EQ(shown, (std::vector<std::string>{"Catalog - Walk", "Oak", "2 of 2"}));
     EXPECT_EQ(item->declIndex, oak) << "the lookup went by the identifier";
+    const std::pair<std::string, ULONG_PTR> topic = {"1Domvra3D.hlp#1", 11200};
+    EXPECT_EQ(help, (std::vector<std::pair<std::string, ULONG_PTR>>{topic, topic}));
     item->declIndex = pine;
 
     const int made = gViewersMade;
