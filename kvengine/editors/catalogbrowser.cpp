@@ -356,8 +356,9 @@ extern "C" ResultCode EdCatalogPositionSet(HWND dialog, const EdCatalogTarget* t
         return RC_FAIL;
     EdCatalogRefresh(dialog);
     auto* catalog = static_cast<RFile*>(SelectedData(dialog, kCatalogs));
-    const SummaryID* wanted = &target->def->summary->id;
-    LRESULT n = Send(dialog, kItems, CB_GETCOUNT);
+    // A start definition without a summary matches no entry.
+    const SummaryID* wanted = target->def->summary ? &target->def->summary->id : nullptr;
+    LRESULT n = wanted ? Send(dialog, kItems, CB_GETCOUNT) : 0;
     for (int32_t i = 0; n != CB_ERR && i < n; ++i) {
         ResultCode rc;
         RPartDef* def = DefOf(catalog, reinterpret_cast<RPartInst*>(Send(dialog, kItems, CB_GETITEMDATA, i)), &rc);
