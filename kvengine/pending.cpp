@@ -24,13 +24,8 @@
 
 
 
-// The shell's Import Image and the catalog browser.
+// The shell's Import Image.
 extern "C" ResultCode EdImportImage(HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
 }
@@ -70,8 +65,3 @@ extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
 
 
 
-// The catalog browser on the selection.
-extern "C" ResultCode EdCatalogShow(HWND, RPartInst*, RFile*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
