@@ -50,17 +50,7 @@ extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
 
 
 
-extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
 extern "C" ResultCode EdViewEdit(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
 }
