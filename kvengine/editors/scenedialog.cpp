@@ -19,6 +19,8 @@ struct SceneDialog {
     // The scene's background when the list cannot offer it but its picture is there: it stays
     // the chosen one until the user picks another or clears "I&mage".
     RPartInst* kept = nullptr;
+    // Set while OK validates: the focus loss that its own message causes asks for no second check.
+    bool closing = false;
 };
 SceneDialog gScene;
 
@@ -133,9 +135,10 @@ BOOL SceneInit(HWND dialog, EdPropEdit* edit)
     CheckDlgButton(dialog, IDC_SCENE_SHOW_PREVIEW, BST_CHECKED);
     if (!BackgroundShow(dialog, edit->view))
         return TRUE;
-    const int32_t quality = r->displayQuality == 4 ? IDC_SCENE_WIRE : r->displayQuality == 8 ? IDC_SCENE_FLAT
-                          : r->displayQuality == 9 ? IDC_SCENE_SMOOTH : 0;
-    CheckRadioButton(dialog, IDC_SCENE_SMOOTH, IDC_SCENE_WIRE, quality);
+    // The radio ids are not a range of their own: each is set by itself.
+    CheckDlgButton(dialog, IDC_SCENE_WIRE, r->displayQuality == 4 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_SCENE_FLAT, r->displayQuality == 8 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_SCENE_SMOOTH, r->displayQuality == 9 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, IDC_SCENE_SMOOTHING, (r->flags & 0x1) ? BST_CHECKED : BST_UNCHECKED);
     if (edit->mode != 0)
         ShowWindow(GetDlgItem(dialog, IDC_SCENE_APPLY), SW_HIDE);
@@ -207,6 +210,7 @@ void PreviewCheck(HWND dialog)
 
 void SceneOk(HWND dialog)
 {
+    gScene.closing = true;
     // With nothing changed, a refusal ends the dialog as Cancel would.
     const bool unchanged = gScene.edit->changed == 0;
     if (EdDlgValidateSend(dialog, IDC_SCENE_NAME) != RC_OK ||
@@ -248,6 +252,8 @@ BOOL SceneCommand(HWND dialog, int32_t id, int32_t code)
     case IDC_SCENE_NAME:
         if (code == EN_CHANGE)
             Changed(dialog, 0x1);
+        else if (code == EN_KILLFOCUS && gScene.closing)
+            gScene.closing = false;
         else if (code == EN_KILLFOCUS)
             PostMessageA(dialog, EDM_VALIDATE, IDC_SCENE_NAME, 0);
         break;
