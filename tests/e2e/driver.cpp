@@ -48,7 +48,7 @@ const int kViewReport = 313;        // View > Report
 const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
-const int kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
+const int kEditScene = 211, kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 
@@ -1193,6 +1193,78 @@ void LightEdit(Run& r)
     r.Same(r.Shot(view), kept, "edited", "edited.kvp opened again");
 }
 
+// A point of the picture showing that colour (within 1), or {-1, -1}.
+POINT PointOf(const Picture& p, uint32_t colour)
+{
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (Near(p.At(x, y), colour, 1))
+                return {x, y};
+    return {-1, -1};
+}
+
+// 10. (continued) Edit > Scene...: the scene named "Living Room" with its own background
+//     colour (64, 96, 128): the title of every window of the scene names it, and where each
+//     showed the old background it shows the new colour.
+void SceneEdit(Run& r)
+{
+    r.Step(10, "Edit > Scene...: \"Living Room\", background colour 64, 96, 128");
+    // The windows of the active view's scene: titled "file - scene - view" alike up to the view.
+    const std::string active = TextOf(r.ActiveView());
+    const std::string scene = active.substr(0, active.rfind(" - ") + 3);
+    std::vector<HWND> views;
+    for (HWND v : Views(r.frame))
+        if (TextOf(v).compare(0, scene.size(), scene) == 0)
+            views.push_back(v);
+    Log("  %zu windows of \"%s\"", views.size(), scene.c_str());
+    std::vector<POINT> backs;
+    const uint32_t old = r.Shot(views.front()).At(2, 2);
+    for (HWND v : views) {
+        backs.push_back(PointOf(r.Shot(v), old));
+        if (backs.back().x < 0)
+            Fail("the view \"%s\" shows no background", TextOf(v).c_str());
+    }
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditScene, 0); }, "Scene Editor");
+    if (TextOf(dialog) != "Scene Editor")
+        Fail("the dialog is \"%s\", not the Scene Editor", TextOf(dialog).c_str());
+    ButtonClick(dialog, 1030);
+    Idle(r.program.pi.hProcess);
+    Keys({VK_HOME});
+    KeyDown(VK_SHIFT);
+    Keys({VK_END});
+    KeyUp(VK_SHIFT);
+    TypeText("Living Room");
+    if (IsDlgButtonChecked(dialog, 1016) != BST_CHECKED)
+        ButtonClick(dialog, 1016);
+    Idle(r.program.pi.hProcess);
+    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, 5); }, "colour");
+    const int red = 706, green = 707, blue = 708;
+    if (!GetDlgItem(colours, red) || !GetDlgItem(colours, blue))
+        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
+    SetDlgItemTextA(colours, red, "64");
+    SetDlgItemTextA(colours, green, "96");
+    SetDlgItemTextA(colours, blue, "128");
+    ButtonClick(colours, IDOK);
+    Gone(r, colours, "the colour dialog");
+    Foreground(dialog);
+    ButtonClick(dialog, IDOK);
+    Gone(r, dialog, "the Scene Editor");
+    r.NoBox();
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (!Contains(TextOf(views[i]), "Living Room"))
+            Fail("the view's title \"%s\" does not name \"Living Room\"", TextOf(views[i]).c_str());
+        Picture p = r.Shot(views[i]);
+        const uint32_t got = p.At(backs[i].x, backs[i].y);
+        Log("  \"%s\": the background at %ld,%ld is %06x", TextOf(views[i]).c_str(), backs[i].x, backs[i].y, got);
+        if (!Near(got, 0x406080u, 1)) {
+            r.Keep(p, "scene.bmp");
+            Fail("the background of \"%s\" is %06x, not 406080 (64, 96, 128)", TextOf(views[i]).c_str(), got);
+        }
+    }
+    if (!r.Enabled(kButtonSave))
+        Fail("the file is not modified after the Scene Editor's OK");
+}
+
 // 11. One more item dropped into the active view; closing the frame asks about saving it:
 //     Cancel keeps the program, No ends it with 0.
 void CloseAsked(Run& r)
@@ -1453,6 +1525,7 @@ int RunScenario(Run& r)
         KeyEditing(r);
         PartEdit(r);
         LightEdit(r);
+        SceneEdit(r);
         CloseAsked(r);
         Settings(r);
         FloorPlanWizard(r);
