@@ -307,9 +307,51 @@ TEST_F(SceneEditor, ABackgroundTheListCannotOfferIsKeptUnlessItsPictureIsGone)
                   EXPECT_FALSE(On(d, IDC_SCENE_IMAGE));
                   EXPECT_FALSE(Enabled(d, IDC_SCENE_IMAGES));
                   EXPECT_TRUE(Enabled(d, IDC_SCENE_APPLY));
+                  // "I&mage" set again with nothing chosen takes the first entry.
+                  Toggle(d, IDC_SCENE_IMAGE, true);
+                  EXPECT_EQ(Selected(d), 0);
+                  EXPECT_TRUE(Enabled(d, IDC_SCENE_IMAGES));
+              }),
+              RC_OK);
+    EXPECT_EQ(Shown(ref.scene), "Sky Blue");
+
+    ASSERT_TRUE(DeleteFileA((images + "\\Sky Blue.jpg").c_str()));
+    EXPECT_EQ(Edit([&](HWND d) {
+                  EXPECT_FALSE(On(d, IDC_SCENE_IMAGE));
+                  EXPECT_TRUE(Enabled(d, IDC_SCENE_APPLY));
               }),
               RC_OK);
     EXPECT_EQ(Background(ref.scene), nullptr);
+}
+
+TEST_F(SceneEditor, APictureGoneWhileTheDialogShowsIsToldAndItsEntryDropped)
+{
+    std::string message;
+    std::vector<std::string> left;
+    EXPECT_EQ(Edit(
+                  [this](HWND d) {
+                      ASSERT_TRUE(DeleteFileA((images + "\\Sky Blue.jpg").c_str()));
+                      SendDlgItemMessageA(d, IDC_SCENE_IMAGES, CB_SETCURSEL, 1, 0);
+                      PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_SCENE_IMAGES, CBN_SELCHANGE),
+                                   reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_SCENE_IMAGES)));
+                  },
+                  0,
+                  [&](DialogScript& s) {
+                      s.Then([&] { return DialogScript::OwnedBoxClose(dialog, &message); });
+                      s.Then([&] {
+                          if (DialogScript::Dialogs().size() != 1)
+                              return false;
+                          left = Entries(dialog);
+                          DialogScript::Click(dialog, IDCANCEL);
+                          return true;
+                      });
+                  }),
+              RC_OK);
+    const std::string tail = "\\Images\\Sky Blue.jpg does not exist!";
+    EXPECT_TRUE(message.size() > tail.size() && message.compare(message.size() - tail.size(), tail.size(), tail) == 0)
+        << message;
+    EXPECT_EQ(left, std::vector<std::string>{"Sky"});
+    EXPECT_EQ(Shown(ref.scene), "Sky") << "Cancel";
 }
 
 TEST_F(SceneEditor, ABlankNameIsRefusedAndANewNameRetitlesTheScenesWindows)
