@@ -1070,6 +1070,22 @@ void Gone(Run& r, HWND dialog, const char* what)
     Idle(r.program.pi.hProcess);
 }
 
+// The system's colour dialog opened by the dialog's button, the three components typed into
+// its boxes, OK; the dialog that opened it back in front.
+void ColourDialogAnswer(Run& r, HWND dialog, int button, const char* red, const char* green, const char* blue)
+{
+    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, button); }, "colour");
+    const int boxes[] = {706, 707, 708};
+    if (!GetDlgItem(colours, boxes[0]) || !GetDlgItem(colours, boxes[2]))
+        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
+    SetDlgItemTextA(colours, boxes[0], red);
+    SetDlgItemTextA(colours, boxes[1], green);
+    SetDlgItemTextA(colours, boxes[2], blue);
+    ButtonClick(colours, IDOK);
+    Gone(r, colours, "the colour dialog");
+    Foreground(dialog);
+}
+
 // 10. (continued) View > Reset View; the selected part's height doubled in the 3D Part Editor:
 //     it stands taller. (A table seen from about its height covers fewer pixels when taller:
 //     its top is seen edge-on.)
@@ -1148,16 +1164,7 @@ void LightEdit(Run& r)
     HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditLight, 0); }, "Light Editor");
     if (TextOf(dialog) != "Light Editor")
         Fail("the dialog is \"%s\", not the Light Editor", TextOf(dialog).c_str());
-    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, 1016); }, "colour");
-    const int red = 706, green = 707, blue = 708;
-    if (!GetDlgItem(colours, red) || !GetDlgItem(colours, blue))
-        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
-    SetDlgItemTextA(colours, red, "255");
-    SetDlgItemTextA(colours, green, "64");
-    SetDlgItemTextA(colours, blue, "64");
-    ButtonClick(colours, IDOK);
-    Gone(r, colours, "the colour dialog");
-    Foreground(dialog);
+    ColourDialogAnswer(r, dialog, 1016, "255", "64", "64");
     ButtonClick(dialog, IDOK);
     Gone(r, dialog, "the Light Editor");
     r.NoBox();
@@ -1237,16 +1244,7 @@ void SceneEdit(Run& r)
     if (IsDlgButtonChecked(dialog, 1016) != BST_CHECKED)
         ButtonClick(dialog, 1016);
     Idle(r.program.pi.hProcess);
-    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, 5); }, "colour");
-    const int red = 706, green = 707, blue = 708;
-    if (!GetDlgItem(colours, red) || !GetDlgItem(colours, blue))
-        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
-    SetDlgItemTextA(colours, red, "64");
-    SetDlgItemTextA(colours, green, "96");
-    SetDlgItemTextA(colours, blue, "128");
-    ButtonClick(colours, IDOK);
-    Gone(r, colours, "the colour dialog");
-    Foreground(dialog);
+    ColourDialogAnswer(r, dialog, 5, "64", "96", "128");
     ButtonClick(dialog, IDOK);
     Gone(r, dialog, "the Scene Editor");
     r.NoBox();

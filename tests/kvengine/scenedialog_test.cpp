@@ -388,15 +388,7 @@ TEST_F(SceneEditor, ABlankNameIsRefusedAndANewNameRetitlesTheScenesWindows)
 
 TEST_F(SceneEditor, HelpAndF1NameTheDialogsContext)
 {
-    EXPECT_EQ(Edit(
-                  [](HWND d) {
-                      SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_HELP_BUTTON, BN_CLICKED), 0);
-                      HELPINFO help{};
-                      help.cbSize = sizeof help;
-                      SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-                  },
-                  IDCANCEL),
-              RC_OK);
+    EXPECT_EQ(Edit(HelpAndF1Send, IDCANCEL), RC_OK);
     using Calls = std::vector<std::pair<std::string, ULONG_PTR>>;
     EXPECT_EQ(HelpCallsTake(), (Calls{{"1Domvra3D.hlp#1", 10300}, {"1Domvra3D.hlp#1", 10300}}));
 }
