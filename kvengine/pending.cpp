@@ -4,7 +4,6 @@
 // builds the behaviour removes it from here.
 #include "kvengine_private.h"
 #include "core/scenebuild.h"
-#include "editors/viewdialog.h"
 
 
 
@@ -50,16 +49,6 @@ extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
 
 
 
-extern "C" ResultCode EdViewEdit(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-// The View Editor dialog of Insert > View.
-extern "C" ResultCode EdViewDialogRun(HWND, EdViewDialogParam*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
 
 
 

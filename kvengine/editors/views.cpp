@@ -2,9 +2,11 @@
 // of each view type, and the change bits of a view edit reduced to the fields that differ from
 // the view.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "kvengine_private.h"
 #include "../core/scenebuild.h"
+#include "uishell.h"
 #include "viewdialog.h"
 
 namespace {
@@ -29,6 +31,43 @@ bool Same(const T& a, const T& b)
 bool Same3(const float* a, const float* b)
 {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Every live twin of a view instance of the scene definition, in every open file, taken out
+// with its view window and view-map entry.
+void LiveTwinsRemove(RPartDef* sceneDef, RPartInst* inst)
+{
+    Engine* engine = EngineGet();
+    HTable* map = engine ? engine->viewMap : nullptr;
+    for (int32_t v = 0; map && v < map->slotCount; ++v) {
+        EViewMap* entry = ESViewMapPtr(engine, v);
+        EViewRef ref{};
+        if (!entry || EViewMapResolve(entry, &ref) != RC_OK || ref.view->twin != inst)
+            continue;
+        EdModeSceneForget(ref.scene, ref.view);
+        SEWindowClose(v);
+        EViewMapDel(EViewMapSub(engine, v));
+    }
+    RPartDef** docs = nullptr;
+    RPartInst** docInsts = nullptr;
+    RPartInst** scenes = nullptr;
+    int32_t docCount = 0, docInstCount = 0, sceneCount = 0;
+    if (RPartDocDefsWithSceneFind(sceneDef, &docs, &docCount) == RC_OK &&
+        RPartDocInstsOfDefsFind(docs, docCount, &docInsts, &docInstCount) == RC_OK &&
+        RPartSceneInstInDocInstFind(sceneDef, docInsts, docInstCount, &scenes, &sceneCount) == RC_OK) {
+        for (int32_t i = 0; i < sceneCount; ++i) {
+            LHTable* contents = scenes[i]->contents;
+            for (int32_t s = contents ? LHTableTail(contents) : -1; s >= 0;) {
+                RPartInst* p = EPartInstAt(contents, s);
+                s = LHTableItemPrev(contents, s);
+                if (p && p->twin == inst && RPartInstSubPtrFromDecl(scenes[i], p))
+                    RPartInstDel(p);
+            }
+        }
+    }
+    free(scenes);
+    free(docInsts);
+    free(docs);
 }
 
 } // namespace
@@ -100,18 +139,19 @@ extern "C" ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit)
         rc = EdPartInstMake(sceneFile, ref->file, sceneDef, def, &inst);
     if (rc == RC_OK)
         rc = RPartInstsLTCreateAdd(sceneDef, ref->scene, inst, &live);
-    if (rc == RC_OK || live) {
-        // Once live twins stand on the definitions they stay: freeing them would leave the
-        // instance trees pointing into freed memory.
-        if (rc == RC_OK)
-            rc = EdRebuildAllOpenFiles(ref->scene, sceneDef, &live, 1);
+    if (rc == RC_OK)
+        rc = EdRebuildAllOpenFiles(ref->scene, sceneDef, &live, 1);
+    if (rc == RC_OK) {
         if (ref->file->modified == FILEMARK_CLEAN)
             ref->file->modified = FILEMARK_MODIFIED;
         return rc;
     }
+    // The live side goes first, so that nothing is left pointing at what is freed after it.
     if (inst) {
+        LiveTwinsRemove(sceneDef, inst);
         RPartInstSubPtrFromDecl(sceneDef, inst);
         RPartInstDel(inst);
+        RDeclContentsCompile(sceneFile, sceneDef, sceneDef);
     }
     RPartDefSubPtrFromFile(ref->file, def);
     RPartDefDel(def);
@@ -156,13 +196,11 @@ extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef* ref, int32_t dialog)
     }
     edit->view = ref;
     edit->mode = 0;
+    EdViewDialogParam param = {edit, {0, 0}};
     if (dialog) {
-        EdViewDialogParam param = {edit, {0, 0}};
         ResultCode rc = EdViewDialogRun(ref->window, &param);
-        if (rc == RC_CANCELLED)
-            return RC_OK;
         if (rc != RC_OK)
-            return rc;
+            return rc == RC_CANCELLED ? RC_OK : rc;
     }
     ++gNewViewCounter;
     edit->changed = 0x1FFF;
@@ -172,4 +210,37 @@ extern "C" ResultCode EdViewInsert(ESEvent*, EViewRef* ref, int32_t dialog)
     const EPropScene* scene = static_cast<const EPropScene*>(EInstProps(ref->scene));
     return ESceneBackgroundsBuild(ref->file, ref->scene, ESceneBackgroundGet(ref->scene),
                                   scene ? scene->background : nullptr, 1);
+}
+
+extern "C" ResultCode EdViewEdit(ESEvent* event, EViewRef* ref, int32_t dialog)
+{
+    const EPropView* current = ref ? static_cast<const EPropView*>(EInstProps(ref->view)) : nullptr;
+    if (!event || !current)
+        return RC_FAIL;
+    // The dialog and its baseline see the camera where the user has walked to.
+    EdViewCameraStore(ref);
+    EditHolder holder;
+    EdPropEdit* edit = holder.edit;
+    if (!edit)
+        return RC_NOMEM;
+    // A view without any name gets an empty one to edit.
+    UStr name = ESummaryNameGet(ref->file, ref->view);
+    if (!(edit->name = name ? UStrBuild(nullptr, name) : UStrNew('1')))
+        return RC_STRING;
+    *static_cast<EPropView*>(edit->record) = *current;
+    edit->view = ref;
+    edit->mode = 0x1;
+    edit->changed = 0;
+    EdViewDialogParam param = {edit, {0, 0}};
+    if (dialog) {
+        ResultCode rc = EdViewDialogRun(ref->window, &param);
+        if (rc != RC_OK)
+            return rc == RC_CANCELLED ? RC_OK : rc;
+    }
+    EdViewMaskReduce(ref, edit);
+    // The camera is always written, so that the view keeps where the user has walked to.
+    edit->changed |= 0x10 | 0x20 | 0x40;
+    ResultCode rc = EdViewApply(ref, edit, 1);
+    ResultCode kept = EdViewKeptRecordRefresh(ref);
+    return rc != RC_OK ? rc : kept;
 }

@@ -49,6 +49,8 @@ const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
 const int kEditScene = 211, kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
+const int kInsertView = 801;        // Insert > View...
+const int kZoomUp = 1101, kZoomDown = 1102;     // the toolbar's Zoom Up and Zoom Down
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 
@@ -1200,6 +1202,39 @@ void LightEdit(Run& r)
     r.Same(r.Shot(view), kept, "edited", "edited.kvp opened again");
 }
 
+// 10. (continued) Insert > View... on the reopened edited.kvp, "Top" chosen from the list with
+//     the keyboard, OK: a second view window of the scene, named after the type, looking down
+//     on the room.
+void InsertTopView(Run& r)
+{
+    r.Step(10, "Insert > View...: Top, OK");
+    std::vector<HWND> before = Views(r.frame);
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kInsertView, 0); }, "View Editor");
+    if (TextOf(dialog) != "View Editor")
+        Fail("the dialog is \"%s\", not the View Editor", TextOf(dialog).c_str());
+    // The list's label "&View:" gives it the focus; a typed letter chooses the entry.
+    Keys({VK_MENU, 'V'});
+    Idle(r.program.pi.hProcess);
+    TypeText("T");
+    Idle(r.program.pi.hProcess);
+    std::string name = TextOf(GetDlgItem(dialog, 1026));
+    if (name != "Top View 1")
+        Fail("choosing Top named the view \"%s\"", name.c_str());
+    ButtonClick(dialog, IDOK);
+    Gone(r, dialog, "the View Editor");
+    ViewOpened(r, before.size() + 1, "Insert View");
+    HWND view = nullptr;
+    for (HWND w : Views(r.frame))
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            view = w;
+    if (!view || !EndsWith(TextOf(view), "Top View 1"))
+        Fail("the new view's title is \"%s\"", view ? TextOf(view).c_str() : "");
+    if (!WaitFor([&] { return r.ActiveView() == view; }, 5000))
+        Fail("the new view is not the active one");
+    Idle(r.program.pi.hProcess);
+    r.Golden(r.Shot(view), "topview.bmp");
+}
+
 // A point of the picture showing that colour (within 1), or {-1, -1}.
 POINT PointOf(const Picture& p, uint32_t colour)
 {
@@ -1211,26 +1246,33 @@ POINT PointOf(const Picture& p, uint32_t colour)
 }
 
 // 10. (continued) Edit > Scene...: the scene named "Living Room" with its own background
-//     colour (64, 96, 128): the title of every window of the scene names it, and where each
-//     showed the old background it shows the new colour.
+//     colour (64, 96, 128): the title of every window of the scene names it, and each shows
+//     the colour where it shows the background.
 void SceneEdit(Run& r)
 {
     r.Step(10, "Edit > Scene...: \"Living Room\", background colour 64, 96, 128");
+    const uint32_t colour = 0x406080;
     // The windows of the active view's scene: titled "file - scene - view" alike up to the view.
-    const std::string active = TextOf(r.ActiveView());
-    const std::string scene = active.substr(0, active.rfind(" - ") + 3);
+    HWND active = r.ActiveView();
+    const std::string title = TextOf(active);
+    const std::string scene = title.substr(0, title.rfind(" - ") + 3);
     std::vector<HWND> views;
     for (HWND v : Views(r.frame))
         if (TextOf(v).compare(0, scene.size(), scene) == 0)
             views.push_back(v);
     Log("  %zu windows of \"%s\"", views.size(), scene.c_str());
-    std::vector<POINT> backs;
-    const uint32_t old = r.Shot(views.front()).At(2, 2);
-    for (HWND v : views) {
-        backs.push_back(PointOf(r.Shot(v), old));
-        if (backs.back().x < 0)
-            Fail("the view \"%s\" shows no background", TextOf(v).c_str());
+    // A plan that fills its window shows no background: zoomed out as the toolbar's Zoom Down
+    // does until its corner shows something else, and zoomed in again at the end.
+    const uint32_t corner = r.Shot(active).At(2, 2);
+    int downs = 0;
+    while (downs < 4 && Near(r.Shot(active).At(2, 2), corner, 1)) {
+        PostMessageA(r.frame, WM_COMMAND, kZoomDown, 0);
+        ++downs;
     }
+    Log("  the active view zoomed out %d steps", downs);
+    for (HWND v : views)
+        if (PointOf(r.Shot(v), colour).x >= 0)
+            Fail("the view \"%s\" shows 64, 96, 128 before the edit", TextOf(v).c_str());
     HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditScene, 0); }, "Scene Editor");
     if (TextOf(dialog) != "Scene Editor")
         Fail("the dialog is \"%s\", not the Scene Editor", TextOf(dialog).c_str());
@@ -1248,17 +1290,20 @@ void SceneEdit(Run& r)
     ButtonClick(dialog, IDOK);
     Gone(r, dialog, "the Scene Editor");
     r.NoBox();
-    for (size_t i = 0; i < views.size(); ++i) {
-        if (!Contains(TextOf(views[i]), "Living Room"))
-            Fail("the view's title \"%s\" does not name \"Living Room\"", TextOf(views[i]).c_str());
-        Picture p = r.Shot(views[i]);
-        const uint32_t got = p.At(backs[i].x, backs[i].y);
-        Log("  \"%s\": the background at %ld,%ld is %06x", TextOf(views[i]).c_str(), backs[i].x, backs[i].y, got);
-        if (!Near(got, 0x406080u, 1)) {
+    for (HWND v : views) {
+        if (!Contains(TextOf(v), "Living Room"))
+            Fail("the view's title \"%s\" does not name \"Living Room\"", TextOf(v).c_str());
+        Picture p = r.Shot(v);
+        POINT at = PointOf(p, colour);
+        if (at.x < 0) {
             r.Keep(p, "scene.bmp");
-            Fail("the background of \"%s\" is %06x, not 406080 (64, 96, 128)", TextOf(views[i]).c_str(), got);
+            Fail("the view \"%s\" shows no background of 64, 96, 128", TextOf(v).c_str());
         }
+        Log("  \"%s\": 64, 96, 128 at %ld,%ld", TextOf(v).c_str(), at.x, at.y);
     }
+    for (int i = 0; i < downs; ++i)
+        PostMessageA(r.frame, WM_COMMAND, kZoomUp, 0);
+    Idle(r.program.pi.hProcess);
     if (!r.Enabled(kButtonSave))
         Fail("the file is not modified after the Scene Editor's OK");
 }
@@ -1280,7 +1325,17 @@ void CloseAsked(Run& r)
         Fail("the file is not modified after the drop");
     r.NoBox();
 
-    size_t views = Views(r.frame).size();
+    // The frame closes its views from the top: the active file's other views go without a
+    // question before its last one asks.
+    auto fileOf = [](HWND w) {
+        std::string title = TextOf(w);
+        return title.substr(0, title.find(" - "));
+    };
+    std::vector<HWND> all = Views(r.frame);
+    size_t views = all.size() + 1;
+    for (HWND w : all)
+        if (fileOf(w) == fileOf(view))
+            --views;
     r.boxExpected = true;
     auto question = [&] {
         HWND box = MessageBoxOf(r.Pid());
@@ -1523,6 +1578,7 @@ int RunScenario(Run& r)
         KeyEditing(r);
         PartEdit(r);
         LightEdit(r);
+        InsertTopView(r);
         SceneEdit(r);
         CloseAsked(r);
         Settings(r);

@@ -699,6 +699,7 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "EdViewInsert",
             "EdSceneEdit",
             "EdSceneInsert",
+            "EdViewEdit",
         };
         if (!row.handler || built.count(row.handler))
             continue;

@@ -1,6 +1,9 @@
 // New view and scene definitions and instances, the change bits of a view edit, and a view's
 // apply that goes on past a failed rebuild.
 #include <windows.h>
+#include <string.h>
+#include "editseams.h"
+#include "project_kit.h"
 #include "view_project.h"
 
 namespace {
@@ -107,7 +110,7 @@ TEST_F(ViewMakers, NamingAViewAppendsOneStringAndAFailedRebuildStillRetitlesItsW
     EXPECT_EQ(ref.file->modified, FILEMARK_MODIFIED);
 }
 
-TEST_F(ViewMakers, ANewViewOfTheSceneOpensItsWindow)
+TEST_F(ViewMakers, ANewViewOfTheSceneOpensItsWindowAndAFailedOneLeavesNothing)
 {
     RPartDef* top = nullptr;
     ASSERT_EQ(EdViewTemplateFind(2, &top), RC_OK);
@@ -125,6 +128,27 @@ TEST_F(ViewMakers, ANewViewOfTheSceneOpensItsWindow)
     EXPECT_EQ(EdViewCreate(&ref, &edit), RC_OK) << "no change: nothing made";
     EXPECT_EQ(ViewsOf(ref.file).size(), 1u);
     edit.changed = 0x1FFF;
+
+    // A view that fails once it has its window takes the window, its view-map entry and its
+    // instances with it before its definition goes.
+    RFile* sceneFile = nullptr;
+    RPartDef* sceneDef = nullptr;
+    ASSERT_EQ(EdSceneDefFind(ref.file, ref.scene, &sceneFile, &sceneDef), RC_OK);
+    const int32_t decls = ref.file->decls->itemCount, contents = sceneDef->contents->itemCount;
+    gEditSeams.passing = [](const char* name, ResultCode* result) {
+        if (strcmp(name, "ESceneBoxCompute") != 0)
+            return false;
+        *result = RC_RENDER;
+        return true;
+    };
+    EXPECT_EQ(EdViewCreate(&ref, &edit), RC_RENDER);
+    gEditSeams.passing = nullptr;
+    EXPECT_EQ(gFakeShell.viewsClosed.size(), 1u);
+    EXPECT_EQ(ViewsOf(ref.file), std::vector<int32_t>{view});
+    EXPECT_EQ(Count(ref.scene, PART_VIEW), 1);
+    EXPECT_EQ(sceneDef->contents->itemCount, contents);
+    EXPECT_EQ(ref.file->decls->itemCount, decls);
+
     ASSERT_EQ(EdViewCreate(&ref, &edit), RC_OK);
     UStrDel(edit.name);
     std::vector<int32_t> views = ViewsOf(ref.file);
