@@ -358,6 +358,9 @@ ResultCode    EFileSummaryDel(EFileSummary* summary);  /* the first failure to f
    array (the caller frees it); path holds RINSTPATH_MAX steps (1 for a deeper nesting). */
 ResultCode EdDeletedPurge(RFile* file, LHTable* table, uint16_t* path, int32_t depth, RPartDef*** scenes,
                           int32_t* count);
+/* Takes out and deletes the live instances of every open file's documents that show the
+   declaration instance, with their render objects. */
+ResultCode EdLiveTwinsDelete(RPartInst* decl);
 /* Takes out and deletes every initialiser below table whose target (or copy source) path
    begins with the length steps of path. */
 ResultCode EdInstInitsDeleteByPath(LHTable* table, const uint16_t* path, int32_t length);
@@ -855,6 +858,18 @@ ResultCode EdSceneDefaultColorGet(float* colour);
 /* The built-in scene template of "univ.kvb", and the record its data block starts with. */
 ResultCode EdSceneTemplateFind(void** def);
 const EPropScene* EdSceneTemplateRecord(void* def);
+/* The picture file of a background in "Images": 0 when it is there, 101 when it is missing
+   (with its path when one could be made), 1 without the folder, 3 without a picture name or
+   when no path can be made. The caller frees the path. */
+ResultCode EdSceneBackgroundLocate(RPartInst* background, UStr* path);
+/* "%s does not exist!" of the path: OK with an exclamation, or with removeAsk the Yes/No
+   question whether to remove the current background; the box's answer. */
+int32_t    EdScenePictureMissingAsk(HWND owner, const char* path, int32_t removeAsk);
+/* The Scene Editor's dialog and its steps (list: the image list's control id). */
+INT_PTR CALLBACK EdSceneDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+ResultCode EdSceneDialogFieldsRead(HWND dialog, EdPropEdit* edit, COLORREF colour);
+ResultCode EdSceneImageListFill(EViewRef* ref, HWND dialog, int32_t list);
+ResultCode EdSceneImagePreviewLoad(HWND dialog, HGLOBAL* picture);
 
 /* ---- Views: Insert View, the View Editor and the makers ------------------------------------ */
 ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit);

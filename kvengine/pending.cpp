@@ -44,17 +44,6 @@ extern "C" ResultCode EdImportImage(HWND, int32_t)
 
 
 
-extern "C" ResultCode EdSceneEdit(ESEvent*, EViewRef*)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
-
-extern "C" ResultCode EdSceneInsert(ESEvent*, EViewRef*, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
 
 
 

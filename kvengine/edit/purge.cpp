@@ -148,6 +148,12 @@ ResultCode PurgeWalk(RFile* file, LHTable* table, void* parent, uint16_t* path, 
 
 } // namespace
 
+extern "C" ResultCode EdLiveTwinsDelete(RPartInst* decl)
+{
+    return TwinsDelete(decl);
+}
+
+
 extern "C" ResultCode EdDeletedPurge(RFile* file, LHTable* table, uint16_t* path, int32_t depth, RPartDef*** scenes,
                                      int32_t* count)
 {

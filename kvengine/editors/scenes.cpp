@@ -2,6 +2,7 @@
 // rest as initialisers of its twin in the document's definition; the background part replaced;
 // the views' cameras kept and their titles reset. Shared by the Scene Editor and Scale and Grid.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include "kvengine_private.h"
@@ -33,16 +34,6 @@ std::string ModuleText(int32_t id)
     return text;
 }
 
-// "%s does not exist!" of the path.
-std::string MissingText(const char* p)
-{
-    std::string format = ModuleText(IDS_DOES_NOT_EXIST);
-    std::string text(format.size() + strlen(p) + 1, '\0');
-    int n = snprintf(text.data(), text.size(), format.c_str(), p);
-    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return text;
-}
-
 const char* PictureName(RPartInst* background)
 {
     const RBackgroundRender* render = static_cast<const RBackgroundRender*>(EInstRender(background, PART_BACKGROUND));
@@ -65,10 +56,31 @@ const EPropScene* SceneRecordOf(void* decl)
                                                                     : nullptr;
 }
 
-// The picture file of a background: 0 when it lies in "Images"; 101 (with the path, when one
-// could be made) when it does not; another code when it cannot be looked for.
-ResultCode PictureLocate(RPartInst* background, UStr* path)
+// A chosen background whose picture is missing: the user decides whether to go on without
+// one (the choice becomes none) or to keep the scene as it was (101).
+ResultCode BackgroundConfirm(RPartInst** chosen)
 {
+    if (!*chosen)
+        return RC_OK;
+    UStr path = nullptr;
+    ResultCode rc = EdSceneBackgroundLocate(*chosen, &path);
+    if (rc == RC_FILE_NOT_FOUND &&
+        EdScenePictureMissingAsk(nullptr, path ? path + 1 : PictureName(*chosen), 1) == IDYES) {
+        rc = RC_OK;
+        *chosen = nullptr;
+    }
+    UStrDel(path);
+    // Without the "Images" folder no picture can be shown.
+    return rc == RC_FAIL ? RC_FILE_NOT_FOUND : rc;
+}
+
+} // namespace
+
+extern "C" ResultCode EdSceneBackgroundLocate(RPartInst* background, UStr* path)
+{
+    if (!path)
+        return RC_FAIL;
+    *path = nullptr;
     const RBackgroundRender* render = static_cast<const RBackgroundRender*>(EInstRender(background, PART_BACKGROUND));
     if (!render || !render->name)
         return RC_NOMEM;
@@ -78,29 +90,19 @@ ResultCode PictureLocate(RPartInst* background, UStr* path)
     return FileExist(*path + 1, nullptr) ? RC_OK : RC_FILE_NOT_FOUND;
 }
 
-// A chosen background whose picture is missing: the user decides whether to go on without
-// one (the choice becomes none) or to keep the scene as it was (101).
-ResultCode BackgroundConfirm(RPartInst** chosen)
+extern "C" int32_t EdScenePictureMissingAsk(HWND owner, const char* path, int32_t removeAsk)
 {
-    if (!*chosen)
-        return RC_OK;
-    UStr path = nullptr;
-    ResultCode rc = PictureLocate(*chosen, &path);
-    if (rc == RC_FILE_NOT_FOUND) {
-        std::string question = MissingText(path ? path + 1 : PictureName(*chosen)) + "\n" +
-                               ModuleText(IDS_BACKGROUND_REMOVE_ASK);
-        if (MessageBoxA(nullptr, question.c_str(), ModuleText(IDS_MESSAGE_CAPTION).c_str(),
-                        MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            rc = RC_OK;
-            *chosen = nullptr;
-        }
+    std::string format = ModuleText(IDS_DOES_NOT_EXIST);
+    std::string text(format.size() + strlen(path) + 1, '\0');
+    int n = snprintf(text.data(), text.size(), format.c_str(), path);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    if (removeAsk) {
+        text += '\n';
+        text += ModuleText(IDS_BACKGROUND_REMOVE_ASK);
     }
-    UStrDel(path);
-    // Without the "Images" folder no picture can be shown.
-    return rc == RC_FAIL ? RC_FILE_NOT_FOUND : rc;
+    return MessageBoxA(owner, text.c_str(), ModuleText(IDS_MESSAGE_CAPTION).c_str(),
+                       removeAsk ? MB_YESNO | MB_ICONQUESTION : MB_OK | MB_ICONEXCLAMATION);
 }
-
-} // namespace
 
 extern "C" ResultCode EdSceneCamerasStore(RPartInst* scene)
 {
@@ -228,13 +230,8 @@ extern "C" ResultCode EdSceneCreate(EViewRef* ref, EdPropEdit* edit, RPartInst**
     *out = nullptr;
     if (edit->changed == 0)
         return RC_OK;
-    // The picture is asked about before anything is made, so that No leaves nothing behind.
-    RPartInst* chosen = static_cast<RPartInst*>(edit->last);
-    ResultCode rc = (edit->changed & 0x18) ? BackgroundConfirm(&chosen) : RC_OK;
-    if (rc != RC_OK)
-        return rc;
     RPartDef* def = nullptr;
-    rc = EdPartDefMake(ref->file, edit, PART_SCENE, &def);
+    ResultCode rc = EdPartDefMake(ref->file, edit, PART_SCENE, &def);
     if (rc != RC_OK)
         return rc;
     RFile* docFile = nullptr;
@@ -268,16 +265,17 @@ extern "C" ResultCode EdSceneCreate(EViewRef* ref, EdPropEdit* edit, RPartInst**
     if (rc == RC_OK && !scene)
         rc = RC_FAIL;
     if (rc == RC_OK && (edit->changed & 0x18))
-        rc = EdSceneBackgroundSet(ref->file, scene, chosen);
+        rc = EdSceneBackgroundSet(ref->file, scene, static_cast<RPartInst*>(edit->last));
     if (rc != RC_OK) {
-        // Live scenes built on the definitions keep them: only a scene that never became live
-        // is taken back.
-        if (!made && !scene) {
-            RPartInstSubPtrFromDecl(docDef, inst);
-            RPartInstDel(inst);
-            RPartDefSubPtrFromFile(ref->file, def);
-            RPartDefDel(def);
-        }
+        // The live scenes (with their render objects) stand on the definitions: they go first,
+        // then the definition side, and the document is linked again without the scene.
+        EdLiveTwinsDelete(inst);
+        RPartInstSubPtrFromDecl(docDef, inst);
+        RPartInstDel(inst);
+        RPartDefSubPtrFromFile(ref->file, def);
+        RPartDefDel(def);
+        if (RDeclContentsCompile(docFile, docDef, docDef) == RC_OK)
+            RDeclContentsRelink(ref->file, docDef, ref->document, ref->document);
         return rc;
     }
     if (ref->file->modified == FILEMARK_CLEAN)
@@ -314,4 +312,83 @@ extern "C" ResultCode EdSceneApply(EViewRef* ref, EdPropEdit* edit)
     if (ref->file->modified == FILEMARK_CLEAN)
         ref->file->modified = FILEMARK_MODIFIED;
     return rc;
+}
+
+namespace {
+
+// The numbers of the names that Insert Scene proposes; only ever grows.
+int32_t gNextScene = 1;
+
+// The command's own strings and working record, freed whatever the outcome.
+struct SceneEditRecord {
+    EdPropEdit edit{};
+    ~SceneEditRecord()
+    {
+        UStrDel(edit.name);
+        UStrDel(edit.info);
+        free(edit.record);
+    }
+};
+
+bool SceneResolved(ESEvent* event, EViewRef* ref)
+{
+    return event && ref && ref->scene && EInstProps(ref->scene);
+}
+
+} // namespace
+
+extern "C" ResultCode EdSceneEdit(ESEvent* event, EViewRef* ref)
+{
+    if (!SceneResolved(event, ref))
+        return RC_FAIL;
+    SceneEditRecord r;
+    EdPropEdit& edit = r.edit;
+    UStr name = ESummaryNameGet(ref->file, ref->scene);
+    UStr info = ESummaryInfoGet(ref->file, ref->scene);
+    if (name && !(edit.name = UStrBuild(nullptr, name)))
+        return RC_FAIL;
+    edit.info = info ? UStrBuild(nullptr, info) : UStrBuildCpy(nullptr, '1', "");
+    edit.record = malloc(sizeof(EPropScene));
+    if (!edit.info || !edit.record)
+        return RC_FAIL;
+    memcpy(edit.record, EInstProps(ref->scene), sizeof(EPropScene));
+    edit.kind = PART_SCENE;
+    edit.view = ref;
+    ResultCode rc = EdSceneDialogRun(ref->window, &edit);
+    return rc != RC_OK ? rc : EdSceneApply(ref, &edit);
+}
+
+extern "C" ResultCode EdSceneInsert(ESEvent* event, EViewRef* ref, int32_t dialog)
+{
+    if (!SceneResolved(event, ref))
+        return RC_FAIL;
+    SceneEditRecord r;
+    EdPropEdit& edit = r.edit;
+    char name[32];
+    snprintf(name, sizeof name, "Scene%d", static_cast<int>(gNextScene));
+    edit.name = UStrBuildCpy(nullptr, '1', name);
+    edit.info = UStrBuildCpy(nullptr, '1', "");
+    if (!edit.name || !edit.info)
+        return RC_FAIL;
+    void* templ = nullptr;
+    ResultCode rc = EdSceneTemplateFind(&templ);
+    if (rc != RC_OK)
+        return rc;
+    if (!(edit.record = malloc(sizeof(EPropScene))))
+        return RC_NOMEM;
+    memcpy(edit.record, EdSceneTemplateRecord(templ), sizeof(EPropScene));
+    edit.kind = PART_SCENE;
+    edit.view = ref;
+    edit.mode = 1;
+    if (dialog && (rc = EdSceneDialogRun(ref->window, &edit)) != RC_OK)
+        return rc;
+    ++gNextScene;
+    edit.changed = 0x1FF;
+    RPartInst* scene = nullptr;
+    if ((rc = EdSceneCreate(ref, &edit, &scene)) != RC_OK)
+        return rc;
+    if (!scene)
+        return RC_FAIL;
+    ref->scene = scene;
+    return EdViewInsert(nullptr, ref, 0);
 }

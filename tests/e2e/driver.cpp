@@ -48,8 +48,9 @@ const int kViewReport = 313;        // View > Report
 const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
-const int kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
+const int kEditScene = 211, kEditPart = 213, kEditLight = 214, kSaveAs = 104, kResetView = 314, kShowLights = 303;
 const int kInsertView = 801;        // Insert > View...
+const int kZoomUp = 1101, kZoomDown = 1102;     // the toolbar's Zoom Up and Zoom Down
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 
@@ -1071,6 +1072,22 @@ void Gone(Run& r, HWND dialog, const char* what)
     Idle(r.program.pi.hProcess);
 }
 
+// The system's colour dialog opened by the dialog's button, the three components typed into
+// its boxes, OK; the dialog that opened it back in front.
+void ColourDialogAnswer(Run& r, HWND dialog, int button, const char* red, const char* green, const char* blue)
+{
+    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, button); }, "colour");
+    const int boxes[] = {706, 707, 708};
+    if (!GetDlgItem(colours, boxes[0]) || !GetDlgItem(colours, boxes[2]))
+        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
+    SetDlgItemTextA(colours, boxes[0], red);
+    SetDlgItemTextA(colours, boxes[1], green);
+    SetDlgItemTextA(colours, boxes[2], blue);
+    ButtonClick(colours, IDOK);
+    Gone(r, colours, "the colour dialog");
+    Foreground(dialog);
+}
+
 // 10. (continued) View > Reset View; the selected part's height doubled in the 3D Part Editor:
 //     it stands taller. (A table seen from about its height covers fewer pixels when taller:
 //     its top is seen edge-on.)
@@ -1149,16 +1166,7 @@ void LightEdit(Run& r)
     HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditLight, 0); }, "Light Editor");
     if (TextOf(dialog) != "Light Editor")
         Fail("the dialog is \"%s\", not the Light Editor", TextOf(dialog).c_str());
-    HWND colours = r.DialogAfter([&] { ButtonClick(dialog, 1016); }, "colour");
-    const int red = 706, green = 707, blue = 708;
-    if (!GetDlgItem(colours, red) || !GetDlgItem(colours, blue))
-        Fail("the dialog \"%s\" is not the colour dialog", TextOf(colours).c_str());
-    SetDlgItemTextA(colours, red, "255");
-    SetDlgItemTextA(colours, green, "64");
-    SetDlgItemTextA(colours, blue, "64");
-    ButtonClick(colours, IDOK);
-    Gone(r, colours, "the colour dialog");
-    Foreground(dialog);
+    ColourDialogAnswer(r, dialog, 1016, "255", "64", "64");
     ButtonClick(dialog, IDOK);
     Gone(r, dialog, "the Light Editor");
     r.NoBox();
@@ -1225,6 +1233,79 @@ void InsertTopView(Run& r)
         Fail("the new view is not the active one");
     Idle(r.program.pi.hProcess);
     r.Golden(r.Shot(view), "topview.bmp");
+}
+
+// A point of the picture showing that colour (within 1), or {-1, -1}.
+POINT PointOf(const Picture& p, uint32_t colour)
+{
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (Near(p.At(x, y), colour, 1))
+                return {x, y};
+    return {-1, -1};
+}
+
+// 10. (continued) Edit > Scene...: the scene named "Living Room" with its own background
+//     colour (64, 96, 128): the title of every window of the scene names it, and each shows
+//     the colour where it shows the background.
+void SceneEdit(Run& r)
+{
+    r.Step(10, "Edit > Scene...: \"Living Room\", background colour 64, 96, 128");
+    const uint32_t colour = 0x406080;
+    // The windows of the active view's scene: titled "file - scene - view" alike up to the view.
+    HWND active = r.ActiveView();
+    const std::string title = TextOf(active);
+    const std::string scene = title.substr(0, title.rfind(" - ") + 3);
+    std::vector<HWND> views;
+    for (HWND v : Views(r.frame))
+        if (TextOf(v).compare(0, scene.size(), scene) == 0)
+            views.push_back(v);
+    Log("  %zu windows of \"%s\"", views.size(), scene.c_str());
+    // A plan that fills its window shows no background: zoomed out as the toolbar's Zoom Down
+    // does until its corner shows something else, and zoomed in again at the end.
+    const uint32_t corner = r.Shot(active).At(2, 2);
+    int downs = 0;
+    while (downs < 4 && Near(r.Shot(active).At(2, 2), corner, 1)) {
+        PostMessageA(r.frame, WM_COMMAND, kZoomDown, 0);
+        ++downs;
+    }
+    Log("  the active view zoomed out %d steps", downs);
+    for (HWND v : views)
+        if (PointOf(r.Shot(v), colour).x >= 0)
+            Fail("the view \"%s\" shows 64, 96, 128 before the edit", TextOf(v).c_str());
+    HWND dialog = r.DialogAfter([&] { PostMessageA(r.frame, WM_COMMAND, kEditScene, 0); }, "Scene Editor");
+    if (TextOf(dialog) != "Scene Editor")
+        Fail("the dialog is \"%s\", not the Scene Editor", TextOf(dialog).c_str());
+    ButtonClick(dialog, 1030);
+    Idle(r.program.pi.hProcess);
+    Keys({VK_HOME});
+    KeyDown(VK_SHIFT);
+    Keys({VK_END});
+    KeyUp(VK_SHIFT);
+    TypeText("Living Room");
+    if (IsDlgButtonChecked(dialog, 1016) != BST_CHECKED)
+        ButtonClick(dialog, 1016);
+    Idle(r.program.pi.hProcess);
+    ColourDialogAnswer(r, dialog, 5, "64", "96", "128");
+    ButtonClick(dialog, IDOK);
+    Gone(r, dialog, "the Scene Editor");
+    r.NoBox();
+    for (HWND v : views) {
+        if (!Contains(TextOf(v), "Living Room"))
+            Fail("the view's title \"%s\" does not name \"Living Room\"", TextOf(v).c_str());
+        Picture p = r.Shot(v);
+        POINT at = PointOf(p, colour);
+        if (at.x < 0) {
+            r.Keep(p, "scene.bmp");
+            Fail("the view \"%s\" shows no background of 64, 96, 128", TextOf(v).c_str());
+        }
+        Log("  \"%s\": 64, 96, 128 at %ld,%ld", TextOf(v).c_str(), at.x, at.y);
+    }
+    for (int i = 0; i < downs; ++i)
+        PostMessageA(r.frame, WM_COMMAND, kZoomUp, 0);
+    Idle(r.program.pi.hProcess);
+    if (!r.Enabled(kButtonSave))
+        Fail("the file is not modified after the Scene Editor's OK");
 }
 
 // 11. One more item dropped into the active view; closing the frame asks about saving it:
@@ -1498,6 +1579,7 @@ int RunScenario(Run& r)
         PartEdit(r);
         LightEdit(r);
         InsertTopView(r);
+        SceneEdit(r);
         CloseAsked(r);
         Settings(r);
         FloorPlanWizard(r);

@@ -697,6 +697,8 @@ TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
             "EdFilePropsShow",
             "EScaleGridEdit",
             "EdViewInsert",
+            "EdSceneEdit",
+            "EdSceneInsert",
             "EdViewEdit",
         };
         if (!row.handler || built.count(row.handler))

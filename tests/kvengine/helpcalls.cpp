@@ -16,3 +16,11 @@ std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake()
 {
     return std::exchange(gHelpCalls, {});
 }
+
+void HelpAndF1Send(HWND dialog)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(57670, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 57670)));
+    HELPINFO help{};
+    help.cbSize = sizeof help;
+    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+}

@@ -7,3 +7,6 @@
 
 // (help file, context) of every MainHelp call since the last take.
 std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake();
+
+// The dialog's "&Help" button (57670) pressed, then F1 (WM_HELP) asked of it.
+void HelpAndF1Send(HWND dialog);

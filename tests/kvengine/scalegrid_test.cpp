@@ -338,15 +338,7 @@ TEST_F(ScaleGrid, LengthsOutsideTheirBoundsKeepTheDialogOpen)
 
 TEST_F(ScaleGrid, HelpAndF1NameTheDialogsContext)
 {
-    EXPECT_EQ(Run(
-                  [](HWND d) {
-                      Press(d, IDC_HELP_BUTTON);
-                      HELPINFO help{};
-                      help.cbSize = sizeof help;
-                      SendMessageA(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-                  },
-                  IDCANCEL),
-              RC_OK);
+    EXPECT_EQ(Run(HelpAndF1Send, IDCANCEL), RC_OK);
     using Calls = std::vector<std::pair<std::string, ULONG_PTR>>;
     EXPECT_EQ(HelpCallsTake(), (Calls{{"1Domvra3D.hlp#1", 21000}, {"1Domvra3D.hlp#1", 21000}}));
 }

@@ -1,4 +1,4 @@
-// The templates of the Properties and Scale and Grid dialogs: size, font and controls.
+// The templates of the Scene Editor, Properties and Scale and Grid dialogs: size, font and controls.
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -89,6 +89,10 @@ TEST(SceneViewDialogs, TemplatesHaveTheirSizeFontAndControls)
         const char* font;
         std::set<int> controls;
     } cases[] = {
+        {IDD_SCENE_EDITOR, 276, 196, "MS Sans Serif",
+         {IDC_SCENE_NAME, IDC_SCENE_INFO, IDC_SCENE_COLOR, IDC_SCENE_SWATCH, IDC_SCENE_COLORS, IDC_SCENE_PREVIEW,
+          IDC_SCENE_IMAGE, IDC_SCENE_IMAGES, IDC_SCENE_SHOW_PREVIEW, IDC_SCENE_SMOOTH, IDC_SCENE_FLAT, IDC_SCENE_WIRE,
+          IDC_SCENE_SMOOTHING, IDOK, IDCANCEL, IDC_SCENE_APPLY, IDC_HELP_BUTTON}},
         {IDD_VIEW_EDITOR, 251, 121, "MS Sans Serif",
          {IDC_VIEW_NAME, IDC_VIEW_TYPE, IDC_VIEW_GROUP, IDC_VIEW_LENS_LABEL, IDC_VIEW_LENS, IDC_VIEW_LENS_TYPE_LABEL,
           IDC_VIEW_LENS_TYPE, IDC_VIEW_ZOOM_LABEL, IDC_VIEW_ZOOM, IDC_VIEW_COLLISION, IDC_VIEW_PARALLEL, IDOK, IDCANCEL,
