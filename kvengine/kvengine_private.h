@@ -723,6 +723,17 @@ int32_t     EdDlgItemEnabled(HWND dialog, int32_t id);
 /* EDM_VALIDATE sent for the box: 1 when the dialog refused it. */
 ResultCode  EdDlgValidateSend(HWND dialog, int32_t id);
 void        EdDlgNameShow(HWND dialog, int32_t id, const EdPropEdit* edit);
+/* An editor's Apply: its changed boxes checked, the fields read, the mask reduced against the
+   baseline, the edit applied to the selection; then the baseline takes the edit, the changed
+   bits clear and the Apply button greys. 0 when applied; at a failure nothing more is done. */
+typedef struct EdApplySteps {
+    ResultCode (*validate)(HWND dialog);
+    ResultCode (*read)(HWND dialog, EdPropEdit* edit);
+    ResultCode (*reduce)(EdPropEdit* edit, EdPropEdit* baseline);
+    PartKind   kind;
+    int32_t    applyButton;
+} EdApplySteps;
+ResultCode  EdEditorApply(HWND dialog, EdPropEdit* edit, EdPropEdit* baseline, const EdApplySteps* steps);
 /* The preview control: its window procedure; one made over a dialog's placeholder control and
    handed the object view (null when it cannot be made). */
 LRESULT CALLBACK EdPreview3DWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

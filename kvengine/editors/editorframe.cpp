@@ -361,3 +361,23 @@ extern "C" void EdDlgNameShow(HWND dialog, int32_t id, const EdPropEdit* edit)
     }
     SetDlgItemTextA(dialog, id, edit->name ? edit->name + 1 : "");
 }
+
+extern "C" ResultCode EdEditorApply(HWND dialog, EdPropEdit* edit, EdPropEdit* baseline, const EdApplySteps* steps)
+{
+    if (!dialog || !edit || !baseline || !steps)
+        return RC_FAIL;
+    ResultCode rc = steps->validate(dialog);
+    if (rc == RC_OK)
+        rc = steps->read(dialog, edit);
+    if (rc == RC_OK)
+        rc = steps->reduce(edit, baseline);
+    if (rc == RC_OK)
+        rc = EdSelPropsApply(edit, steps->kind);
+    if (rc != RC_OK)
+        return rc;
+    EdPropEditCopy(baseline, edit);
+    edit->changed = 0;
+    EdDlgItemEnable(dialog, steps->applyButton, 0);
+    SetFocus(dialog);
+    return RC_OK;
+}

@@ -75,56 +75,12 @@ TEST(EditorResources, TheDialogsCarryTheirControlsAndTheIconsAndBitmapLoad)
 
 namespace {
 
-class LightEditor : public ProjectTest {
+class LightEditor : public EditorsTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
-        Load(kEditorsProject, "editors.kvp");
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
-        InitCommonControlsEx(&classes);
-    }
-
-    void TearDown() override
-    {
-        EdSelListClear(&ref);
-        EngineTest::TearDown();
-    }
-
-    RPartInst* Lamp(int n) { return Child(ref.scene, PART_LIGHT, n); }
-
-    void Select(std::initializer_list<RPartInst*> items)
-    {
-        ASSERT_EQ(EdSelListClear(&ref), RC_OK);
-        for (RPartInst* p : items)
-            ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
-    }
-
-    // Edit > Light with the script's steps running in the dialog; the command's result.
-    ResultCode Run(DialogScript& script)
-    {
-        script.Start(15000);
-        ESEvent e{};
-        e.view = view;
-        e.kind = 5;
-        e.action = MENUGROUP_EDIT;
-        e.detail = 0x4000;
-        ResultCode rc = ESMenuSelect(&e);
-        script.Stop();
-        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-        EXPECT_FALSE(script.TimedOut());
-        return rc;
-    }
+    ResultCode Run(DialogScript& script) { return Menu(script, 0x4000); }
 
     // The editor itself: its refusals come in boxes of the same caption.
-    static HWND Editor()
-    {
-        for (HWND w : DialogScript::Dialogs())
-            if (DialogScript::Text(w) == "Light Editor" && GetDlgItem(w, 1010))
-                return w;
-        return nullptr;
-    }
+    static HWND Editor() { return Dialog("Light Editor", 1010); }
 
     static const EPropLight* Props(RPartInst* p) { return static_cast<const EPropLight*>(EInstProps(p)); }
 };

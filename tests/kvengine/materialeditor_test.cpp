@@ -9,50 +9,16 @@
 
 namespace {
 
-class MaterialEditor : public ProjectTest {
+class MaterialEditor : public EditorsTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
-        Load(kEditorsProject, "editors.kvp");
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
-        InitCommonControlsEx(&classes);
-    }
-
-    void TearDown() override
-    {
-        EdSelListClear(&ref);
-        // The editor's preview material is kept for its next run; the engine's stop frees it.
-        EdMaterialPreviewRelease();
-        EngineTest::TearDown();
-    }
-
-    RPartInst* Chair(int n) { return Child(ref.scene, PART_3D, n); }
-
+    // Edit > Material on the red chair.
     ResultCode Run(DialogScript& script)
     {
-        EXPECT_EQ(EdSelListClear(&ref), RC_OK);
-        EXPECT_EQ(EdSelListAdd(Chair(2), ref.scene, ref.view, ref.file), RC_OK);
-        script.Start(15000);
-        ESEvent e{};
-        e.view = view;
-        e.kind = 5;
-        e.action = MENUGROUP_EDIT;
-        e.detail = 0x8000;
-        ResultCode rc = ESMenuSelect(&e);
-        script.Stop();
-        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-        return rc;
+        Select({Chair(2)});
+        return Menu(script, 0x8000);
     }
 
-    static HWND Editor()
-    {
-        for (HWND w : DialogScript::Dialogs())
-            if (DialogScript::Text(w) == "Material Editor" && GetDlgItem(w, 1000))
-                return w;
-        return nullptr;
-    }
+    static HWND Editor() { return Dialog("Material Editor", 1000); }
 
     static std::string Finish(HWND d)
     {

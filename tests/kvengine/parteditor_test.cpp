@@ -9,29 +9,8 @@ namespace {
 
 constexpr EUnit kFeet = 11;
 
-class PartEditor : public ProjectTest {
+class PartEditor : public EditorsTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        Load(kEditorsProject, "editors.kvp");
-    }
-
-    void TearDown() override
-    {
-        EdSelListClear(&ref);
-        EngineTest::TearDown();
-    }
-
-    RPartInst* Chair(int n) { return Child(ref.scene, PART_3D, n); }
-
-    void Select(std::initializer_list<RPartInst*> items)
-    {
-        ASSERT_EQ(EdSelListClear(&ref), RC_OK);
-        for (RPartInst* p : items)
-            ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
-    }
-
     void Write(RPartInst* part, uint32_t mask, const std::function<void(EPropPart&)>& change)
     {
         EPropPart r = *Props<EPropPart>(part);
@@ -39,27 +18,9 @@ protected:
         ASSERT_EQ(EdInstPropsApply(part, file, ref.scene, &r, mask, 1), RC_OK);
     }
 
-    ResultCode Run(DialogScript& script)
-    {
-        script.Start(15000);
-        ESEvent e{};
-        e.view = view;
-        e.kind = 5;
-        e.action = MENUGROUP_EDIT;
-        e.detail = 0x2000;
-        ResultCode rc = ESMenuSelect(&e);
-        script.Stop();
-        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-        return rc;
-    }
+    ResultCode Run(DialogScript& script) { return Menu(script, 0x2000); }
 
-    static HWND Editor()
-    {
-        for (HWND w : DialogScript::Dialogs())
-            if (DialogScript::Text(w) == "3D Part Editor" && GetDlgItem(w, 1011))
-                return w;
-        return nullptr;
-    }
+    static HWND Editor() { return Dialog("3D Part Editor", 1011); }
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "project_kit.h"
 #include "kvdrb.h"
+#include "rcore.h"
+#include "../anyfile/dialogscript.h"
+#include <commctrl.h>
 
 RPartInst* Child(RPartInst* parent, PartKind kind, int n)
 {
@@ -64,5 +67,56 @@ RPartInst* ProjectTest::OtherScene()
     for (int32_t s = LHTableHead(f->decls); s >= 0; s = LHTableItemNext(f->decls, s))
         if (RPartInst* d = EPartInstAt(f->decls, s); d && d->kind == PART_DOCUMENT)
             return Child(d, PART_SCENE);
+    return nullptr;
+}
+
+void EditorsTest::SetUp()
+{
+    EngineTest::SetUp();
+    ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
+    Load(kEditorsProject, "editors.kvp");
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&classes);
+}
+
+void EditorsTest::TearDown()
+{
+    EdSelListClear(&ref);
+    // The editor's preview material is kept for its next run; the engine's stop frees it.
+    EdMaterialPreviewRelease();
+    EngineTest::TearDown();
+}
+
+void EditorsTest::Select(std::initializer_list<RPartInst*> items)
+{
+    ASSERT_EQ(EdSelListClear(&ref), RC_OK);
+    for (RPartInst* p : items) {
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
+    }
+}
+
+ResultCode EditorsTest::Menu(DialogScript& script, int32_t item)
+{
+    const int32_t live = rcLiveObjectCount();
+    script.Start(15000);
+    ESEvent e{};
+    e.view = view;
+    e.kind = 5;
+    e.action = MENUGROUP_EDIT;
+    e.detail = item;
+    ResultCode rc = ESMenuSelect(&e);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+    EXPECT_FALSE(script.TimedOut());
+    liveChange = rcLiveObjectCount() - live;
+    return rc;
+}
+
+HWND EditorsTest::Dialog(const char* caption, int32_t control)
+{
+    for (HWND w : DialogScript::Dialogs())
+        if (DialogScript::Text(w) == caption && GetDlgItem(w, control))
+            return w;
     return nullptr;
 }

@@ -7,12 +7,11 @@
 
 namespace {
 
-class TextureEditor : public ProjectTest {
+class TextureEditor : public EditorsTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        Load(kEditorsProject, "editors.kvp");
+        EditorsTest::SetUp();
         edit = EdPropEditNew(PART_PICTURE);
         ASSERT_NE(edit, nullptr);
         edit->name = UStrBuildCpy(nullptr, '1', "Oak");
@@ -21,7 +20,7 @@ protected:
     void TearDown() override
     {
         EdPropEditDel(edit);
-        EngineTest::TearDown();
+        EditorsTest::TearDown();
     }
 
     EPropTexture& Record() { return *static_cast<EPropTexture*>(edit->record); }
