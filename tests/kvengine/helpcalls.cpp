@@ -4,15 +4,22 @@
 
 namespace {
 std::vector<std::pair<std::string, ULONG_PTR>> gHelpCalls;
+bool gPassOn = false;
 }
 
-extern "C" int32_t __wrap_MainHelp(HWND, UStr file, UINT command, ULONG_PTR data)
+extern "C" int32_t __real_MainHelp(HWND, UStr, UINT, ULONG_PTR);
+extern "C" int32_t __wrap_MainHelp(HWND owner, UStr file, UINT command, ULONG_PTR data)
 {
     gHelpCalls.emplace_back(std::string(file ? file : "") + "#" + std::to_string(command), data);
-    return 1;
+    return gPassOn ? __real_MainHelp(owner, file, command, data) : 1;
 }
 
 std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake()
 {
     return std::exchange(gHelpCalls, {});
+}
+
+void HelpCallsPassOn(bool on)
+{
+    gPassOn = on;
 }

@@ -7,3 +7,7 @@
 
 // (help file, context) of every MainHelp call since the last take.
 std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake();
+
+// While on, each recorded call also goes to the real MainHelp, which (the scratch program
+// folder holding no help file) shows its missing-help box owned by the caller.
+void HelpCallsPassOn(bool on);
