@@ -4,6 +4,7 @@
 #include <string>
 #include "project_kit.h"
 #include "rcore.h"
+#include "bitmap_kit.h"
 #include "../anyfile/dialogscript.h"
 #include <commctrl.h>
 
@@ -11,10 +12,11 @@ namespace {
 
 class MaterialEditor : public EditorsTest {
 protected:
-    // Edit > Material on the red chair.
-    ResultCode Run(DialogScript& script)
+    // Edit > Material on the red chair, or on the items given.
+    ResultCode Run(DialogScript& script) { return Run(script, {Chair(2)}); }
+    ResultCode Run(DialogScript& script, std::initializer_list<RPartInst*> items)
     {
-        Select({Chair(2)});
+        Select(items);
         return Menu(script, 0x8000);
     }
 
@@ -31,13 +33,29 @@ protected:
 
     static int Slider(HWND d, int id) { return static_cast<int>(SendDlgItemMessageA(d, id, TBM_GETPOS, 0, 0)); }
 
-    const EPropMaterial* OwnMaterial()
+    // The part's material in use (its last live one), whether the part declares it, and its
+    // picture.
+    static RPartInst* MaterialOf(RPartInst* part, int32_t* declared = nullptr, RPartInst** picture = nullptr)
     {
         RPartInst* m = nullptr;
-        int32_t declared = 0;
-        EXPECT_EQ(RPartLTInstFindLastLTInst(Chair(2), PART_MATERIAL, &m, &declared), RC_OK);
+        int32_t own = 0;
+        EXPECT_EQ(RPartLTInstFindLastLTInst(part, PART_MATERIAL, &m, &own), RC_OK);
+        if (declared)
+            *declared = own;
+        if (picture) {
+            *picture = nullptr;
+            EXPECT_EQ(m ? RPartLTInstFindLastLTInst(m, PART_PICTURE, picture, &own) : RC_OK, RC_OK);
+        }
+        return m;
+    }
+
+    static const EPropMaterial* Levels(RPartInst* part)
+    {
+        RPartInst* m = MaterialOf(part);
         return m ? static_cast<const EPropMaterial*>(EInstProps(m)) : nullptr;
     }
+
+    const EPropMaterial* OwnMaterial() { return Levels(Chair(2)); }
 };
 
 } // namespace
@@ -98,4 +116,176 @@ TEST_F(MaterialEditor, OkWithNothingChangedWritesNothingAndThePreviewMaterialSer
         EXPECT_EQ(Run(script), RC_OK);
         EXPECT_EQ(file->modified, FILEMARK_CLEAN);
     }
+}
+
+TEST_F(MaterialEditor, ColourOnATexturedPartGivesANewMaterialWithoutPictureAndGreysTheTexture)
+{
+    RPartInst* picture = nullptr;
+    RPartInst* before = MaterialOf(Chair(3), nullptr, &picture);
+    ASSERT_NE(picture, nullptr);
+    std::string texture;
+    bool textureOn = false, settingsOn = false, textureAfter = true, settingsAfter = true;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        texture = DialogScript::ItemText(d, 1026);
+        textureOn = IsDlgButtonChecked(d, 1062) == BST_CHECKED && IsWindowEnabled(GetDlgItem(d, 1062));
+        settingsOn = IsWindowEnabled(GetDlgItem(d, 1043));
+        CheckRadioButton(d, 1061, 1062, 1061);
+        DialogScript::Click(d, 1061);
+        DialogScript::Click(d, 1018);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        textureAfter = IsWindowEnabled(GetDlgItem(d, 1062));
+        settingsAfter = IsWindowEnabled(GetDlgItem(d, 1043));
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(Run(script, {Chair(3)}), RC_OK);
+    EXPECT_EQ(texture, "oak.bmp");
+    EXPECT_TRUE(textureOn);
+    EXPECT_TRUE(settingsOn);
+    EXPECT_FALSE(textureAfter);
+    EXPECT_FALSE(settingsAfter);
+    // Cancel after the Apply keeps it: a new material of the part's own, with no picture.
+    int32_t declared = 0;
+    RPartInst* after = MaterialOf(Chair(3), &declared, &picture);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(declared);
+    EXPECT_EQ(picture, nullptr);
+    EXPECT_FLOAT_EQ(Levels(Chair(3))->color[0], 0.6f);
+    EXPECT_NE(file->modified, FILEMARK_CLEAN);
+}
+
+TEST_F(MaterialEditor, ThreePartsWithMixedGlossShowNoFinishAndACyanThumbAndAColourKeepsEachLevel)
+{
+    // The last blue chair first gets a gloss of its own that no finish has.
+    DialogScript own;
+    own.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        SendDlgItemMessageA(d, 1035, TBM_SETPOS, TRUE, 30);
+        SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 30), reinterpret_cast<LPARAM>(GetDlgItem(d, 1035)));
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    ASSERT_EQ(Run(own, {Chair(6)}), RC_OK);
+    ASSERT_FLOAT_EQ(Levels(Chair(6))->flatGlossy[0], 0.3f);
+
+    const float glossy[3] = {0.1f, 0.7f, 0.3f};
+    std::string name;
+    bool nameReadOnly = false;
+    LRESULT finish = 0;
+    int flat = -1;
+    uint32_t thumb = 0, plainThumb = 0;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        name = DialogScript::ItemText(d, 1027);
+        nameReadOnly = (GetWindowLongA(GetDlgItem(d, 1027), GWL_STYLE) & ES_READONLY) != 0;
+        finish = SendDlgItemMessageA(d, 1000, CB_GETCURSEL, 0, 0);
+        flat = Slider(d, 1035);
+        // The thumbs as the dialog paints them: the mixed one cyan, the agreed one not.
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (auto [id, into] : {std::pair{1035, &thumb}, std::pair{1034, &plainThumb}}) {
+            RECT r{};
+            SendDlgItemMessageA(d, id, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
+            Pixels p = WindowPixels(GetDlgItem(d, id));
+            if (p.width > 0)
+                *into = p.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
+        DialogScript::Click(d, 1016);
+        return true;
+    }).Then(ColourChosen(0, 255, 0)).Then([&] {
+        HWND d = Editor();
+        if (!d || DialogScript::FindOwned(d))
+            return false;
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    EXPECT_EQ(Run(script, {Chair(2), Chair(5), Chair(6)}), RC_OK);
+    EXPECT_EQ(name, "3 items selected");
+    EXPECT_TRUE(nameReadOnly);
+    EXPECT_EQ(finish, CB_ERR);
+    EXPECT_EQ(flat, 50);
+    EXPECT_EQ(thumb, 0x00FFFFu);
+    EXPECT_NE(plainThumb, 0x00FFFFu);
+    const RPartInst* parts[3] = {Chair(2), Chair(5), Chair(6)};
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const EPropMaterial* m = Levels(const_cast<RPartInst*>(parts[n]));
+        ASSERT_NE(m, nullptr);
+        EXPECT_FLOAT_EQ(m->flatGlossy[0], glossy[n]);
+        EXPECT_EQ(m->color[0], 0.0f);
+        EXPECT_EQ(m->color[1], 1.0f);
+    }
+}
+
+TEST_F(MaterialEditor, ACatalogMaterialIsCopiedForThePartAndTheDefinitionKeepsIt)
+{
+    int32_t declared = 1;
+    RPartInst* inherited = MaterialOf(Chair(2), &declared);
+    ASSERT_NE(inherited, nullptr);
+    ASSERT_FALSE(declared);
+    const EPropMaterial definition = *static_cast<const EPropMaterial*>(EInstProps(inherited));
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        SendDlgItemMessageA(d, 1004, TBM_SETPOS, TRUE, 90);
+        SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 90), reinterpret_cast<LPARAM>(GetDlgItem(d, 1004)));
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    EXPECT_EQ(Run(script), RC_OK);
+    RPartInst* own = MaterialOf(Chair(2), &declared);
+    EXPECT_TRUE(declared);
+    EXPECT_NE(own, inherited);
+    EXPECT_FLOAT_EQ(Levels(Chair(2))->roughSmooth[0], 0.9f);
+    // The definition's material, which every other red chair wears, is as it was.
+    EXPECT_EQ(memcmp(EInstProps(inherited), &definition, sizeof definition), 0);
+}
+
+TEST_F(MaterialEditor, AnUntouchedMixedCentringKeepsEachPartsOwnAfterTheTextureEditor)
+{
+    UINT centring = 0;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d || !IsWindowEnabled(GetDlgItem(d, 1043)))
+            return false;
+        DialogScript::Click(d, 1043);
+        return true;
+    }).Then([&] {
+        HWND t = nullptr;
+        for (HWND w : DialogScript::Dialogs())
+            if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
+                t = w;
+        if (!t)
+            return false;
+        centring = IsDlgButtonChecked(t, 1023);
+        SetDlgItemTextA(t, 1028, "2");
+        DialogScript::Click(t, IDOK);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        if (!d || DialogScript::FindOwned(d))
+            return false;
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    EXPECT_EQ(Run(script, {Chair(3), Chair(4)}), RC_OK);
+    EXPECT_EQ(centring, static_cast<UINT>(BST_INDETERMINATE));
+    EXPECT_FLOAT_EQ(Levels(Chair(3))->texture.tileWidth, 2.0f);
+    EXPECT_FLOAT_EQ(Levels(Chair(4))->texture.tileWidth, 2.0f);
+    EXPECT_EQ(Levels(Chair(3))->texture.flags & 0x10, 0u);
+    EXPECT_EQ(Levels(Chair(4))->texture.flags & 0x10, 0x10u);
 }

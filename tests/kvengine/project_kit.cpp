@@ -120,3 +120,21 @@ HWND EditorsTest::Dialog(const char* caption, int32_t control)
             return w;
     return nullptr;
 }
+
+std::function<bool()> EditorsTest::ColourChosen(int red, int green, int blue)
+{
+    return [=] {
+        // The red, green and blue boxes of the system's full colour dialog.
+        const int boxes[3] = {706, 707, 708};
+        for (HWND d : DialogScript::Dialogs()) {
+            if (!GetDlgItem(d, boxes[0]) || !GetDlgItem(d, boxes[2]))
+                continue;
+            const int values[3] = {red, green, blue};
+            for (int i = 0; i < 3; ++i)
+                SetDlgItemInt(d, boxes[i], static_cast<UINT>(values[i]), FALSE);
+            DialogScript::Click(d, IDOK);
+            return true;
+        }
+        return false;
+    };
+}

@@ -1,6 +1,7 @@
 // A fixture project of the engine's tests opened with its one view: written from the test
 // program's resources, saved and opened again, and shown through a second project.
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include "fixturefiles.h"
@@ -43,7 +44,8 @@ protected:
     void TearDown() override;
 
     RPartInst* Lamp(int n) { return Child(ref.scene, PART_LIGHT, n); }
-    // 0 plain, 1 locked, 2 red, 3 wood (a material with a picture).
+    // 0 plain, 1 locked, 2 red (its definition's material), 3 wood and 4 walnut (materials
+    // with one picture, centred only on walnut), 5 and 6 blue.
     RPartInst* Chair(int n) { return Child(ref.scene, PART_3D, n); }
 
     void Select(std::initializer_list<RPartInst*> items);
@@ -53,6 +55,8 @@ protected:
     ResultCode Menu(DialogScript& script, int32_t item);
     // The dialog of that caption that holds the control (an editor, not a box of its caption).
     static HWND Dialog(const char* caption, int32_t control);
+    // A script step: the system's colour dialog, once it shows, given red, green and blue and OK.
+    static std::function<bool()> ColourChosen(int red, int green, int blue);
 
     int32_t liveChange = 0;
 };
