@@ -701,6 +701,9 @@ ResultCode  EdPropEditCopy(EdPropEdit* dst, const EdPropEdit* src);
 int32_t     EdDlgEditsValidate(HWND dialog);
 /* The answer to EDM_VALIDATE, which SendMessage then returns. */
 void        EdDlgValidateAnswer(HWND dialog, int32_t answer);
+/* An editor's EDM_VALIDATE: the box checked by validate (nonzero refuses) and the answer set;
+   one asked for while another check shows its refusal is refused without a second message. */
+void        EdDlgValidate(HWND dialog, int32_t id, int32_t (*validate)(HWND dialog, int32_t id));
 ResultCode  EdColorRefToRGB(COLORREF colour, float* rgb);
 /* 1, the output untouched, for a component outside [0, 1] (NaN included). */
 ResultCode  EdColorRGBToRef(float red, float green, float blue, COLORREF* colour);

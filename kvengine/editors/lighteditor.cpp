@@ -290,7 +290,7 @@ extern "C" INT_PTR CALLBACK EdLightDlgProc(HWND dialog, UINT message, WPARAM wPa
     case WM_HSCROLL:
         return LightScroll(dialog, reinterpret_cast<HWND>(lParam));
     case EDM_VALIDATE:
-        EdDlgValidateAnswer(dialog, LightValidate(dialog, static_cast<int32_t>(wParam)));
+        EdDlgValidate(dialog, static_cast<int32_t>(wParam), LightValidate);
         return TRUE;
     case WM_DRAWITEM:
         EdColorSwatchDraw(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), gLight.colour);

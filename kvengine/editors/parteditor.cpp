@@ -246,7 +246,7 @@ extern "C" INT_PTR CALLBACK EdPartDlgProc(HWND dialog, UINT message, WPARAM wPar
     case WM_COMMAND:
         return PartCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     case EDM_VALIDATE:
-        EdDlgValidateAnswer(dialog, PartValidate(dialog, static_cast<int32_t>(wParam)));
+        EdDlgValidate(dialog, static_cast<int32_t>(wParam), PartValidate);
         return TRUE;
     case WM_HELP:
         EdEditorHelp(dialog, kHelpContext);

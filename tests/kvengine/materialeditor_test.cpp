@@ -33,6 +33,13 @@ protected:
 
     static int Slider(HWND d, int id) { return static_cast<int>(SendDlgItemMessageA(d, id, TBM_GETPOS, 0, 0)); }
 
+    // The slider dragged to pos and let go.
+    static void SliderMove(HWND d, int id, int pos)
+    {
+        SendDlgItemMessageA(d, id, TBM_SETPOS, TRUE, pos);
+        SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+    }
+
     // The part's material in use (its last live one), whether the part declares it, and its
     // picture.
     static RPartInst* MaterialOf(RPartInst* part, int32_t* declared = nullptr, RPartInst** picture = nullptr)
@@ -169,8 +176,7 @@ TEST_F(MaterialEditor, ThreePartsWithMixedGlossShowNoFinishAndACyanThumbAndAColo
         HWND d = Editor();
         if (!d)
             return false;
-        SendDlgItemMessageA(d, 1035, TBM_SETPOS, TRUE, 30);
-        SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 30), reinterpret_cast<LPARAM>(GetDlgItem(d, 1035)));
+        SliderMove(d, 1035, 30);
         DialogScript::Click(d, IDOK);
         return true;
     });
@@ -240,8 +246,7 @@ TEST_F(MaterialEditor, ACatalogMaterialIsCopiedForThePartAndTheDefinitionKeepsIt
         HWND d = Editor();
         if (!d)
             return false;
-        SendDlgItemMessageA(d, 1004, TBM_SETPOS, TRUE, 90);
-        SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 90), reinterpret_cast<LPARAM>(GetDlgItem(d, 1004)));
+        SliderMove(d, 1004, 90);
         DialogScript::Click(d, IDOK);
         return true;
     });
