@@ -4,6 +4,7 @@
 #include <functional>
 #include "project_kit.h"
 #include "rcore.h"
+#include "bitmap_kit.h"
 #include "../anyfile/dialogscript.h"
 #include <commctrl.h>
 
@@ -191,5 +192,68 @@ TEST_F(LightEditor, ARefusedIntensityKeepsTheDialogOpenAndWritesNothing)
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(told, "Please enter a number between 0 and 100.");
     EXPECT_EQ(Props(Lamp(0))->brightness, before);
+    EXPECT_EQ(file->modified, FILEMARK_CLEAN);
+}
+
+TEST_F(LightEditor, SpotClickedOnAPointAndASpotMakesBothSpots)
+{
+    EPropLight spot = *Props(Lamp(1));
+    spot.type = 1;
+    ASSERT_EQ(EdInstPropsApply(Lamp(1), file, ref.scene, &spot, 0x1, 1), RC_OK);
+    bool anyOn = true;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        anyOn = IsDlgButtonChecked(d, 1007) || IsDlgButtonChecked(d, 1008) || IsDlgButtonChecked(d, 1009);
+        CheckRadioButton(d, 1007, 1009, 1009);
+        DialogScript::Click(d, 1009);
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0), Lamp(1)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_FALSE(anyOn);
+    EXPECT_EQ(Props(Lamp(0))->type, 1);
+    EXPECT_EQ(Props(Lamp(1))->type, 1);
+}
+
+TEST_F(LightEditor, ThePreviewSphereTurnsRedWhenRedIsChosenBeforeAnyApply)
+{
+    const EPropLight before = *Props(Lamp(0));
+    // Pixels of the preview where red stands out.
+    auto reddish = [](HWND d) {
+        Pixels p = WindowPixels(GetDlgItem(d, EDPREVIEW_ID));
+        int n = 0;
+        for (uint32_t c : p.rgb)
+            n += static_cast<int>((c >> 16) & 0xFF) > static_cast<int>((c >> 8) & 0xFF) + 40;
+        return n;
+    };
+    int redBefore = -1, redAfter = -1;
+    bool applyOn = false;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        redBefore = reddish(d);
+        DialogScript::Click(d, 1016);
+        return true;
+    }).Then(ColourChosen(255, 0, 0)).Then([&] {
+        HWND d = Editor();
+        if (!d || DialogScript::FindOwned(d))
+            return false;
+        redAfter = reddish(d);
+        applyOn = IsWindowEnabled(GetDlgItem(d, 1012));
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    Select({Lamp(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(redBefore, 0);
+    EXPECT_GT(redAfter, 100);
+    EXPECT_TRUE(applyOn);
+    EXPECT_EQ(memcmp(Props(Lamp(0)), &before, sizeof before), 0);
     EXPECT_EQ(file->modified, FILEMARK_CLEAN);
 }

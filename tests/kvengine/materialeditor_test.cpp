@@ -2,6 +2,7 @@
 // fixture project, its real modal dialog driven by posted messages.
 #include <string.h>
 #include <string>
+#include <vector>
 #include "project_kit.h"
 #include "rcore.h"
 #include "bitmap_kit.h"
@@ -122,6 +123,57 @@ TEST_F(MaterialEditor, OkWithNothingChangedWritesNothingAndThePreviewMaterialSer
         });
         EXPECT_EQ(Run(script), RC_OK);
         EXPECT_EQ(file->modified, FILEMARK_CLEAN);
+        // The first run makes the preview material and keeps it; the second makes none.
+        EXPECT_EQ(liveChange, run == 0 ? 1 : 0);
+    }
+    const int32_t live = rcLiveObjectCount();
+    EdMaterialPreviewRelease();
+    EXPECT_EQ(rcLiveObjectCount(), live - 1);
+}
+
+TEST_F(MaterialEditor, OpensOnTheFirstFinishWithinAHundredthAndTheOpacityNeverChangesIt)
+{
+    const struct {
+        const char* what;
+        int chair;
+        float dark, flat, rough;    // the levels given first; dark < 0 keeps the part's own
+        const char* finish;
+        int sliders[3];             // dark, flat, rough
+    } cases[] = {
+        {"medium within a hundredth", 2, 0.5f, 0.505f, 0.5f, "Medium", {50, 50, 50}},
+        {"all levels 0", 2, 0.0f, 0.0f, 0.0f, "Custom", {0, 0, 0}},
+        {"a file material before the fixed finishes", 5, -1.0f, 0, 0, "Blue", {50, 70, 80}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dark >= 0) {
+            auto* own = static_cast<EPropMaterial*>(EInstProps(MaterialOf(Chair(c.chair))));
+            for (int i = 0; i < 3; ++i) {
+                own->darkLight[i] = c.dark;
+                own->flatGlossy[i] = c.flat;
+                own->roughSmooth[i] = c.rough;
+            }
+        }
+        std::string opened, afterOpacity;
+        int sliders[3] = {-1, -1, -1};
+        DialogScript script;
+        script.Then([&] {
+            HWND d = Editor();
+            if (!d)
+                return false;
+            opened = Finish(d);
+            sliders[0] = Slider(d, 1034);
+            sliders[1] = Slider(d, 1035);
+            sliders[2] = Slider(d, 1004);
+            SliderMove(d, 1005, 30);
+            afterOpacity = Finish(d);
+            DialogScript::Click(d, IDCANCEL);
+            return true;
+        });
+        EXPECT_EQ(Run(script, {Chair(c.chair)}), RC_OK);
+        EXPECT_EQ(opened, c.finish);
+        EXPECT_EQ(afterOpacity, c.finish);
+        EXPECT_EQ(std::vector<int>(sliders, sliders + 3), std::vector<int>(c.sliders, c.sliders + 3));
     }
 }
 
