@@ -107,3 +107,74 @@ TEST_F(PartEditor, TheLockBoxLocksAllAndUnlocksAPartLockedInOrientationOnly)
         EXPECT_EQ(Props<EPropPart>(Chair(0))->lock, c.after);
     }
 }
+
+TEST_F(PartEditor, ResetAfterAnApplyShowsTheOpeningValues)
+{
+    std::string opening, applied, reset;
+    bool resetOn = false, applyAfterReset = false;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        opening = DialogScript::ItemText(d, 1008);
+        SetDlgItemTextA(d, 1008, "1.5");
+        DialogScript::Click(d, 1014);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        applied = DialogScript::ItemText(d, 1008);
+        resetOn = IsWindowEnabled(GetDlgItem(d, 1013));
+        DialogScript::Click(d, 1013);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        reset = DialogScript::ItemText(d, 1008);
+        applyAfterReset = IsWindowEnabled(GetDlgItem(d, 1014));
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    Select({Chair(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(opening, "0.93");
+    EXPECT_EQ(applied, "1.5");
+    EXPECT_TRUE(resetOn);
+    EXPECT_EQ(reset, "0.93");
+    EXPECT_TRUE(applyAfterReset);
+    // Cancel keeps what the Apply wrote.
+    EXPECT_FLOAT_EQ(Props<EPropPart>(Chair(0))->size[1], 1.5f);
+}
+
+TEST_F(PartEditor, ThreePartsShowTheCountInADisabledNameAndKeepTheirNames)
+{
+    RPartInst* parts[3] = {Chair(0), Chair(1), Chair(5)};
+    std::string names[3];
+    for (int n = 0; n < 3; ++n)
+        names[n] = TextOf(ESummaryNameGet(file, parts[n]));
+    // The file's first string table, where an item's new name would be appended.
+    auto strings = [&] { return static_cast<RStringTable*>(LListHead(file->strings)->data)->count; };
+    const int32_t before = strings();
+    std::string shown;
+    bool nameOn = true;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        shown = DialogScript::ItemText(d, 1010);
+        nameOn = IsWindowEnabled(GetDlgItem(d, 1010));
+        SetDlgItemTextA(d, 1008, "1.2");
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({parts[0], parts[1], parts[2]});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(shown, "3 items selected");
+    EXPECT_FALSE(nameOn);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FLOAT_EQ(Props<EPropPart>(parts[n])->size[1], 1.2f);
+        EXPECT_EQ(TextOf(ESummaryNameGet(file, parts[n])), names[n]);
+    }
+    EXPECT_EQ(strings(), before);
+}
