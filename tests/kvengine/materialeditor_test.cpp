@@ -41,6 +41,19 @@ protected:
         SendMessageA(d, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
     }
 
+    // A script step: the slider moved in the editor, then OK.
+    static DialogScript::Step SliderMovedThenOk(int id, int pos)
+    {
+        return [=] {
+            HWND d = Editor();
+            if (!d)
+                return false;
+            SliderMove(d, id, pos);
+            DialogScript::Click(d, IDOK);
+            return true;
+        };
+    }
+
     // The part's material in use (its last live one), whether the part declares it, and its
     // picture.
     static RPartInst* MaterialOf(RPartInst* part, int32_t* declared = nullptr, RPartInst** picture = nullptr)
@@ -224,14 +237,7 @@ TEST_F(MaterialEditor, ThreePartsWithMixedGlossShowNoFinishAndACyanThumbAndAColo
 {
     // The last blue chair first gets a gloss of its own that no finish has.
     DialogScript own;
-    own.Then([&] {
-        HWND d = Editor();
-        if (!d)
-            return false;
-        SliderMove(d, 1035, 30);
-        DialogScript::Click(d, IDOK);
-        return true;
-    });
+    own.Then(SliderMovedThenOk(1035, 30));
     ASSERT_EQ(Run(own, {Chair(6)}), RC_OK);
     ASSERT_FLOAT_EQ(Levels(Chair(6))->flatGlossy[0], 0.3f);
 
@@ -294,14 +300,7 @@ TEST_F(MaterialEditor, ACatalogMaterialIsCopiedForThePartAndTheDefinitionKeepsIt
     ASSERT_FALSE(declared);
     const EPropMaterial definition = *static_cast<const EPropMaterial*>(EInstProps(inherited));
     DialogScript script;
-    script.Then([&] {
-        HWND d = Editor();
-        if (!d)
-            return false;
-        SliderMove(d, 1004, 90);
-        DialogScript::Click(d, IDOK);
-        return true;
-    });
+    script.Then(SliderMovedThenOk(1004, 90));
     EXPECT_EQ(Run(script), RC_OK);
     RPartInst* own = MaterialOf(Chair(2), &declared);
     EXPECT_TRUE(declared);
