@@ -101,8 +101,11 @@ TEST_F(LightEditor, AnIntensityTypedAndEnteredReachesBothLampsAndLeavesTheirColo
         name = DialogScript::ItemText(d, 1015);
         nameOn = IsWindowEnabled(GetDlgItem(d, 1015));
         swatchOn = IsWindowEnabled(GetDlgItem(d, 1018));
-        SetDlgItemTextA(d, 1002, "30");
-        DialogScript::Click(d, IDOK);
+        // Typed into the box and Enter pressed there: the dialog's default button, OK.
+        HWND box = GetDlgItem(d, 1002);
+        SetFocus(box);
+        SetWindowTextA(box, "30");
+        PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
         return true;
     });
     Select({Lamp(0), Lamp(1)});
@@ -122,6 +125,8 @@ TEST_F(LightEditor, SpotAppliedGivesASpotAndPointGreysTheCone)
 {
     bool coneBefore = true, coneSpot = false, conePoint = true;
     int32_t kindAfterApply = 0;
+    // A renderer light keeps the kind it was made with: a new kind is a new light.
+    const int32_t kindBefore = RenderLightKindGet(static_cast<RLightRender*>(Lamp(0)->render)->light);
     DialogScript script;
     script.Then([&] {
         HWND d = Editor();
@@ -154,6 +159,7 @@ TEST_F(LightEditor, SpotAppliedGivesASpotAndPointGreysTheCone)
     EXPECT_FALSE(coneBefore);
     EXPECT_TRUE(coneSpot);
     EXPECT_EQ(kindAfterApply, RLIGHT_SPOT);
+    EXPECT_EQ(kindBefore, RLIGHT_POINT);
     EXPECT_FALSE(conePoint);
     // Cancel keeps what Apply wrote.
     EXPECT_EQ(Props(Lamp(0))->type, 1);
