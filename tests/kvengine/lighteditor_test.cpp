@@ -263,3 +263,63 @@ TEST_F(LightEditor, ThePreviewSphereTurnsRedWhenRedIsChosenBeforeAnyApply)
     EXPECT_EQ(memcmp(Props(Lamp(0)), &before, sizeof before), 0);
     EXPECT_EQ(file->modified, FILEMARK_CLEAN);
 }
+
+TEST_F(LightEditor, MixedIntensitiesShowABlankBoxAndACyanThumbAndOkWritesNothing)
+{
+    EPropLight brighter = *Props(Lamp(1));
+    brighter.brightness = 0.8f;
+    ASSERT_EQ(EdInstPropsApply(Lamp(1), file, ref.scene, &brighter, 0x4, 1), RC_OK);
+    const EPropLight before[2] = {*Props(Lamp(0)), *Props(Lamp(1))};
+    std::string box;
+    int slider = -1;
+    uint32_t thumb = 0;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        box = DialogScript::ItemText(d, 1002);
+        slider = static_cast<int>(SendDlgItemMessageA(d, 1010, TBM_GETPOS, 0, 0));
+        thumb = ThumbColour(d, 1010);
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0), Lamp(1)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(box, "");
+    EXPECT_EQ(slider, 50);
+    EXPECT_EQ(thumb, 0x00FFFFu);
+    EXPECT_EQ(memcmp(Props(Lamp(0)), &before[0], sizeof before[0]), 0);
+    EXPECT_EQ(memcmp(Props(Lamp(1)), &before[1], sizeof before[1]), 0);
+}
+
+TEST_F(LightEditor, DefaultOnASpotSetsTheConesFortyFiveAndSixty)
+{
+    EPropLight spot = *Props(Lamp(0));
+    spot.type = 1;
+    spot.cone = 20.0f;
+    ASSERT_EQ(EdInstPropsApply(Lamp(0), file, ref.scene, &spot, 0x1 | 0x20, 1), RC_OK);
+    std::string cone;
+    int slider = -1;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        DialogScript::Click(d, 1013);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        cone = DialogScript::ItemText(d, 1003);
+        slider = static_cast<int>(SendDlgItemMessageA(d, 1011, TBM_GETPOS, 0, 0));
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(cone, "45");
+    EXPECT_EQ(slider, 45);
+    EXPECT_EQ(Props(Lamp(0))->type, 1);
+    EXPECT_FLOAT_EQ(Props(Lamp(0))->cone, 45.0f);
+    EXPECT_FLOAT_EQ(Props(Lamp(0))->cone2, 60.0f);
+}

@@ -5,7 +5,6 @@
 #include <vector>
 #include "project_kit.h"
 #include "rcore.h"
-#include "bitmap_kit.h"
 #include "../anyfile/dialogscript.h"
 #include <commctrl.h>
 
@@ -257,14 +256,8 @@ TEST_F(MaterialEditor, ThreePartsWithMixedGlossShowNoFinishAndACyanThumbAndAColo
         finish = SendDlgItemMessageA(d, 1000, CB_GETCURSEL, 0, 0);
         flat = Slider(d, 1035);
         // The thumbs as the dialog paints them: the mixed one cyan, the agreed one not.
-        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        for (auto [id, into] : {std::pair{1035, &thumb}, std::pair{1034, &plainThumb}}) {
-            RECT r{};
-            SendDlgItemMessageA(d, id, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
-            Pixels p = WindowPixels(GetDlgItem(d, id));
-            if (p.width > 0)
-                *into = p.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        }
+        thumb = ThumbColour(d, 1035);
+        plainThumb = ThumbColour(d, 1034);
         DialogScript::Click(d, 1016);
         return true;
     }).Then(ColourChosen(0, 255, 0)).Then([&] {

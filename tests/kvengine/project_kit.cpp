@@ -1,6 +1,7 @@
 #include "project_kit.h"
 #include "kvdrb.h"
 #include "rcore.h"
+#include "bitmap_kit.h"
 #include "../anyfile/dialogscript.h"
 #include <commctrl.h>
 
@@ -137,4 +138,14 @@ std::function<bool()> EditorsTest::ColourChosen(int red, int green, int blue)
         }
         return false;
     };
+}
+
+uint32_t EditorsTest::ThumbColour(HWND dialog, int32_t slider)
+{
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT r{};
+    SendDlgItemMessageA(dialog, slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
+    Pixels p = WindowPixels(GetDlgItem(dialog, slider));
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    return x >= 0 && y >= 0 && x < p.width && y < p.height ? p.At(x, y) : 0;
 }

@@ -55,6 +55,9 @@ protected:
     ResultCode Menu(DialogScript& script, int32_t item);
     // The dialog of that caption that holds the control (an editor, not a box of its caption).
     static HWND Dialog(const char* caption, int32_t control);
+    // The colour (0x00RRGGBB) at the middle of a slider's thumb once the dialog has painted
+    // itself again; 0 when it cannot be read.
+    static uint32_t ThumbColour(HWND dialog, int32_t slider);
     // A script step: the system's colour dialog, once it shows, given red, green and blue and OK.
     static std::function<bool()> ColourChosen(int red, int green, int blue);
 
