@@ -146,7 +146,10 @@ TEST_F(Editors, HelpAndF1AskForTheEditorsTopicAndTheMissingHelpBoxIsOwnedByTheDi
         }).Then(answer);
         Leave(script, c.editor);
         SelectFor(c.editor);
-        Menu(script, c.editor.item);
+        EdMaterialPreviewRelease();
+        EXPECT_EQ(Menu(script, c.editor.item), RC_OK);
+        // Each dialog frees what it made but the Material Editor's kept preview material.
+        EXPECT_EQ(liveChange, c.editor.item == 0x8000 ? 1 : 0);
         using Calls = std::vector<std::pair<std::string, ULONG_PTR>>;
         Calls expected(c.button ? 2 : 1, {"1Domvra3D.hlp#1", c.topic});
         EXPECT_EQ(HelpCallsTake(), expected);
@@ -224,9 +227,9 @@ TEST_F(Editors, BadInputIsRefusedWithTheDialogOpenTheFocusInTheBoxAndNothingChan
             Leave(script, kMaterial);
         }
         SelectFor(c.editor, true);
-        // The Material Editor's preview material, kept between runs, is made anew by each.
         EdMaterialPreviewRelease();
         EXPECT_EQ(Menu(script, c.editor.item), RC_OK);
+        // Each dialog frees what it made but the Material Editor's kept preview material.
         EXPECT_EQ(liveChange, c.editor.item == 0x8000 ? 1 : 0);
         if (!c.told) {
             EXPECT_NEAR(Props<EPropPart>(Chair(0))->position[0], 0.5f, 1e-6f);
