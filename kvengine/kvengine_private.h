@@ -704,6 +704,9 @@ ResultCode  EdPropEditCopy(EdPropEdit* dst, const EdPropEdit* src);
 int32_t     EdDlgEditsValidate(HWND dialog);
 /* The answer to EDM_VALIDATE, which SendMessage then returns. */
 void        EdDlgValidateAnswer(HWND dialog, int32_t answer);
+/* An editor's EDM_VALIDATE: the box checked by validate (nonzero refuses) and the answer set;
+   one asked for while another check shows its refusal is refused without a second message. */
+void        EdDlgValidate(HWND dialog, int32_t id, int32_t (*validate)(HWND dialog, int32_t id));
 ResultCode  EdColorRefToRGB(COLORREF colour, float* rgb);
 /* 1, the output untouched, for a component outside [0, 1] (NaN included). */
 ResultCode  EdColorRGBToRef(float red, float green, float blue, COLORREF* colour);
@@ -726,6 +729,17 @@ int32_t     EdDlgItemEnabled(HWND dialog, int32_t id);
 /* EDM_VALIDATE sent for the box: 1 when the dialog refused it. */
 ResultCode  EdDlgValidateSend(HWND dialog, int32_t id);
 void        EdDlgNameShow(HWND dialog, int32_t id, const EdPropEdit* edit);
+/* An editor's Apply: its changed boxes checked, the fields read, the mask reduced against the
+   baseline, the edit applied to the selection; then the baseline takes the edit, the changed
+   bits clear and the Apply button greys. 0 when applied; at a failure nothing more is done. */
+typedef struct EdApplySteps {
+    ResultCode (*validate)(HWND dialog);
+    ResultCode (*read)(HWND dialog, EdPropEdit* edit);
+    ResultCode (*reduce)(EdPropEdit* edit, EdPropEdit* baseline);
+    PartKind   kind;
+    int32_t    applyButton;
+} EdApplySteps;
+ResultCode  EdEditorApply(HWND dialog, EdPropEdit* edit, EdPropEdit* baseline, const EdApplySteps* steps);
 /* The preview control: its window procedure; one made over a dialog's placeholder control and
    handed the object view (null when it cannot be made). */
 LRESULT CALLBACK EdPreview3DWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

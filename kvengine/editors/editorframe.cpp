@@ -163,6 +163,22 @@ extern "C" void EdDlgValidateAnswer(HWND dialog, int32_t answer)
     SetWindowLongPtrA(dialog, DWLP_MSGRESULT, answer);
 }
 
+extern "C" void EdDlgValidate(HWND dialog, int32_t id, int32_t (*validate)(HWND dialog, int32_t id))
+{
+    // A refusal's message box runs its own message loop and takes the focus from the box: the
+    // check that the box's losing the focus posts would otherwise show the same refusal again
+    // over the first.
+    static int32_t showing = 0;
+    if (showing) {
+        EdDlgValidateAnswer(dialog, 1);
+        return;
+    }
+    ++showing;
+    const int32_t answer = validate(dialog, id);
+    --showing;
+    EdDlgValidateAnswer(dialog, answer);
+}
+
 extern "C" ResultCode EdColorRefToRGB(COLORREF colour, float* rgb)
 {
     if (!rgb)
@@ -360,4 +376,24 @@ extern "C" void EdDlgNameShow(HWND dialog, int32_t id, const EdPropEdit* edit)
         return;
     }
     SetDlgItemTextA(dialog, id, edit->name ? edit->name + 1 : "");
+}
+
+extern "C" ResultCode EdEditorApply(HWND dialog, EdPropEdit* edit, EdPropEdit* baseline, const EdApplySteps* steps)
+{
+    if (!dialog || !edit || !baseline || !steps)
+        return RC_FAIL;
+    ResultCode rc = steps->validate(dialog);
+    if (rc == RC_OK)
+        rc = steps->read(dialog, edit);
+    if (rc == RC_OK)
+        rc = steps->reduce(edit, baseline);
+    if (rc == RC_OK)
+        rc = EdSelPropsApply(edit, steps->kind);
+    if (rc != RC_OK)
+        return rc;
+    EdPropEditCopy(baseline, edit);
+    edit->changed = 0;
+    EdDlgItemEnable(dialog, steps->applyButton, 0);
+    SetFocus(dialog);
+    return RC_OK;
 }

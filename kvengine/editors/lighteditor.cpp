@@ -117,14 +117,9 @@ ResultCode ChangedBoxesValidate(HWND dialog)
 
 void LightApply(HWND dialog)
 {
-    EdPropEdit* c = gLight.context;
-    if (ChangedBoxesValidate(dialog) != RC_OK || EdLightDialogFieldsRead(dialog, c) != RC_OK ||
-        EdLightMaskReduce(c, gLight.baseline) != RC_OK || EdSelPropsApply(c, PART_LIGHT) != RC_OK)
-        return;
-    EdPropEditCopy(gLight.baseline, c);
-    c->changed = 0;
-    EdDlgItemEnable(dialog, kApply, 0);
-    SetFocus(dialog);
+    static const EdApplySteps steps = {ChangedBoxesValidate, EdLightDialogFieldsRead, EdLightMaskReduce, PART_LIGHT,
+                                       kApply};
+    EdEditorApply(dialog, gLight.context, gLight.baseline, &steps);
 }
 
 void LightOk(HWND dialog)
@@ -295,7 +290,7 @@ extern "C" INT_PTR CALLBACK EdLightDlgProc(HWND dialog, UINT message, WPARAM wPa
     case WM_HSCROLL:
         return LightScroll(dialog, reinterpret_cast<HWND>(lParam));
     case EDM_VALIDATE:
-        EdDlgValidateAnswer(dialog, LightValidate(dialog, static_cast<int32_t>(wParam)));
+        EdDlgValidate(dialog, static_cast<int32_t>(wParam), LightValidate);
         return TRUE;
     case WM_DRAWITEM:
         EdColorSwatchDraw(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), gLight.colour);

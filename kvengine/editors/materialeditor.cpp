@@ -282,6 +282,12 @@ BOOL MaterialScroll(HWND dialog, HWND bar)
     return FALSE;
 }
 
+// The answer to EDM_VALIDATE: only a single item's name is checked.
+int32_t MaterialValidate(HWND dialog, int32_t id)
+{
+    return id == kName && Edit()->count < 2 ? EditBoxBlankValidate(dialog, kName, "Please enter a name") : 0;
+}
+
 BOOL MaterialPaint(HWND dialog)
 {
     PAINTSTRUCT ps;
@@ -553,9 +559,7 @@ extern "C" INT_PTR CALLBACK EdMaterialDlgProc(HWND dialog, UINT message, WPARAM 
     case WM_HSCROLL:
         return MaterialScroll(dialog, reinterpret_cast<HWND>(lParam));
     case EDM_VALIDATE:
-        EdDlgValidateAnswer(dialog, static_cast<int32_t>(wParam) == kName && Edit()->count < 2
-                                        ? EditBoxBlankValidate(dialog, kName, "Please enter a name")
-                                        : 0);
+        EdDlgValidate(dialog, static_cast<int32_t>(wParam), MaterialValidate);
         return TRUE;
     case WM_DRAWITEM:
         EdColorSwatchDraw(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), gMaterial.colour);

@@ -117,15 +117,10 @@ ResultCode ChangedBoxesValidate(HWND dialog)
 
 void PartApply(HWND dialog)
 {
-    EdPropEdit* c = gPart.context;
-    if (ChangedBoxesValidate(dialog) != RC_OK || EdPartDialogFieldsRead(dialog, c) != RC_OK ||
-        EdPartMaskFromBaseline(c, gPart.baseline) != RC_OK || EdSelPropsApply(c, PART_3D) != RC_OK)
-        return;
-    EdPropEditCopy(gPart.baseline, c);
-    c->changed = 0;
-    EdDlgItemEnable(dialog, kApply, 0);
-    gPart.applied = true;
-    SetFocus(dialog);
+    static const EdApplySteps steps = {ChangedBoxesValidate, EdPartDialogFieldsRead, EdPartMaskFromBaseline, PART_3D,
+                                       kApply};
+    if (EdEditorApply(dialog, gPart.context, gPart.baseline, &steps) == RC_OK)
+        gPart.applied = true;
 }
 
 void PartOk(HWND dialog)
@@ -251,7 +246,7 @@ extern "C" INT_PTR CALLBACK EdPartDlgProc(HWND dialog, UINT message, WPARAM wPar
     case WM_COMMAND:
         return PartCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     case EDM_VALIDATE:
-        EdDlgValidateAnswer(dialog, PartValidate(dialog, static_cast<int32_t>(wParam)));
+        EdDlgValidate(dialog, static_cast<int32_t>(wParam), PartValidate);
         return TRUE;
     case WM_HELP:
         EdEditorHelp(dialog, kHelpContext);

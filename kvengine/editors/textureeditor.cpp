@@ -165,7 +165,7 @@ extern "C" INT_PTR CALLBACK EdTextureDlgProc(HWND dialog, UINT message, WPARAM w
     case WM_COMMAND:
         return TextureCommand(dialog, LOWORD(wParam), HIWORD(wParam));
     case EDM_VALIDATE:
-        EdDlgValidateAnswer(dialog, TextureValidate(dialog, static_cast<int32_t>(wParam)));
+        EdDlgValidate(dialog, static_cast<int32_t>(wParam), TextureValidate);
         return TRUE;
     case WM_HELP:
         EdEditorHelp(dialog, kHelpContext);

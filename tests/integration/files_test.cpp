@@ -310,3 +310,27 @@ TEST(Furniture, OffersADozenPartsAndSomeMaterials)
 }
 
 } // namespace
+
+TEST(MissingDefinition, TheRuntimesMessageNamesTheProjectAndTheCatalog)
+{
+    RFile* normal = Shipped("Template\\Normal.kvt");
+    RFile* furniture = Shipped("Catalog\\Furniture.kvc");
+    ASSERT_TRUE(normal && furniture);
+    RPartInst* floor = nullptr;
+    for (int32_t s = LHTableHead(normal->decls); s >= 0; s = LHTableItemNext(normal->decls, s)) {
+        auto* doc = static_cast<RPartInst*>(LHTableItemGet(normal->decls, s));
+        if (doc && doc->code == DECL_PART_INST)
+            ForEachPart(doc->contents, doc, [&](RPartInst* p, void*) {
+                if (p->kind == PART_3D && !floor)
+                    floor = p;
+            });
+    }
+    ASSERT_TRUE(floor);
+    FakeShellReportsTake();
+    // The template's floor (an instance without a name of its own) looked for in the furniture
+    // catalog, as if that one lacked it.
+    EXPECT_EQ(RDefNotFoundErrorReport(normal, furniture, floor, nullptr), RC_OK);
+    EXPECT_EQ(FakeShellReportsTake(),
+              (std::vector<std::string>{"error 9: 'A 3d part' used in your 'Normal' project\ncould not be found in your "
+                                        "'Furniture' catalog.\n\nThis 3d part will be replaced by a default 3d part."}));
+}

@@ -39,3 +39,21 @@ uint32_t WindowColour()
     COLORREF c = GetSysColor(COLOR_WINDOW);
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
+
+Pixels WindowPixels(HWND window)
+{
+    RECT r{};
+    if (!GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0)
+        return {};
+    HDC from = GetDC(window);
+    HDC into = CreateCompatibleDC(from);
+    HBITMAP bitmap = CreateCompatibleBitmap(from, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(into, bitmap);
+    BitBlt(into, 0, 0, r.right, r.bottom, from, 0, 0, SRCCOPY);
+    SelectObject(into, old);
+    DeleteDC(into);
+    ReleaseDC(window, from);
+    Pixels p = Read(bitmap);
+    DeleteObject(bitmap);
+    return p;
+}

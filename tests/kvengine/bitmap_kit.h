@@ -13,6 +13,9 @@ struct Pixels {
 // Empty for a handle that is not a bitmap.
 Pixels Read(HBITMAP bitmap);
 
+// What a window (a dialog's control) shows now, read from its DC; empty when it has no area.
+Pixels WindowPixels(HWND window);
+
 // The item's catalog preview (EPreviewNew), read back and deleted; empty when none is made.
 struct RPartInst;
 Pixels PreviewPixels(RPartInst* item);

@@ -4,12 +4,14 @@
 
 namespace {
 std::vector<std::pair<std::string, ULONG_PTR>> gHelpCalls;
+bool gPassOn = false;
 }
 
-extern "C" int32_t __wrap_MainHelp(HWND, UStr file, UINT command, ULONG_PTR data)
+extern "C" int32_t __real_MainHelp(HWND, UStr, UINT, ULONG_PTR);
+extern "C" int32_t __wrap_MainHelp(HWND owner, UStr file, UINT command, ULONG_PTR data)
 {
     gHelpCalls.emplace_back(std::string(file ? file : "") + "#" + std::to_string(command), data);
-    return 1;
+    return gPassOn ? __real_MainHelp(owner, file, command, data) : 1;
 }
 
 std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake()
@@ -23,4 +25,9 @@ void HelpAndF1Send(HWND dialog)
     HELPINFO help{};
     help.cbSize = sizeof help;
     SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+}
+
+void HelpCallsPassOn(bool on)
+{
+    gPassOn = on;
 }

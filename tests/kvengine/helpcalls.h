@@ -10,3 +10,7 @@ std::vector<std::pair<std::string, ULONG_PTR>> HelpCallsTake();
 
 // The dialog's "&Help" button (57670) pressed, then F1 (WM_HELP) asked of it.
 void HelpAndF1Send(HWND dialog);
+
+// While on, each recorded call also goes to the real MainHelp, which (the scratch program
+// folder holding no help file) shows its missing-help box owned by the caller.
+void HelpCallsPassOn(bool on);

@@ -4,6 +4,7 @@
 #include <functional>
 #include "project_kit.h"
 #include "rcore.h"
+#include "bitmap_kit.h"
 #include "../anyfile/dialogscript.h"
 #include <commctrl.h>
 
@@ -75,56 +76,12 @@ TEST(EditorResources, TheDialogsCarryTheirControlsAndTheIconsAndBitmapLoad)
 
 namespace {
 
-class LightEditor : public ProjectTest {
+class LightEditor : public EditorsTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
-        Load(kEditorsProject, "editors.kvp");
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
-        InitCommonControlsEx(&classes);
-    }
-
-    void TearDown() override
-    {
-        EdSelListClear(&ref);
-        EngineTest::TearDown();
-    }
-
-    RPartInst* Lamp(int n) { return Child(ref.scene, PART_LIGHT, n); }
-
-    void Select(std::initializer_list<RPartInst*> items)
-    {
-        ASSERT_EQ(EdSelListClear(&ref), RC_OK);
-        for (RPartInst* p : items)
-            ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
-    }
-
-    // Edit > Light with the script's steps running in the dialog; the command's result.
-    ResultCode Run(DialogScript& script)
-    {
-        script.Start(15000);
-        ESEvent e{};
-        e.view = view;
-        e.kind = 5;
-        e.action = MENUGROUP_EDIT;
-        e.detail = 0x4000;
-        ResultCode rc = ESMenuSelect(&e);
-        script.Stop();
-        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-        EXPECT_FALSE(script.TimedOut());
-        return rc;
-    }
+    ResultCode Run(DialogScript& script) { return Menu(script, 0x4000); }
 
     // The editor itself: its refusals come in boxes of the same caption.
-    static HWND Editor()
-    {
-        for (HWND w : DialogScript::Dialogs())
-            if (DialogScript::Text(w) == "Light Editor" && GetDlgItem(w, 1010))
-                return w;
-        return nullptr;
-    }
+    static HWND Editor() { return Dialog("Light Editor", 1010); }
 
     static const EPropLight* Props(RPartInst* p) { return static_cast<const EPropLight*>(EInstProps(p)); }
 };
@@ -144,8 +101,11 @@ TEST_F(LightEditor, AnIntensityTypedAndEnteredReachesBothLampsAndLeavesTheirColo
         name = DialogScript::ItemText(d, 1015);
         nameOn = IsWindowEnabled(GetDlgItem(d, 1015));
         swatchOn = IsWindowEnabled(GetDlgItem(d, 1018));
-        SetDlgItemTextA(d, 1002, "30");
-        DialogScript::Click(d, IDOK);
+        // Typed into the box and Enter pressed there: the dialog's default button, OK.
+        HWND box = GetDlgItem(d, 1002);
+        SetFocus(box);
+        SetWindowTextA(box, "30");
+        PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0x001C0001);
         return true;
     });
     Select({Lamp(0), Lamp(1)});
@@ -165,6 +125,8 @@ TEST_F(LightEditor, SpotAppliedGivesASpotAndPointGreysTheCone)
 {
     bool coneBefore = true, coneSpot = false, conePoint = true;
     int32_t kindAfterApply = 0;
+    // A renderer light keeps the kind it was made with: a new kind is a new light.
+    const int32_t kindBefore = RenderLightKindGet(static_cast<RLightRender*>(Lamp(0)->render)->light);
     DialogScript script;
     script.Then([&] {
         HWND d = Editor();
@@ -197,6 +159,7 @@ TEST_F(LightEditor, SpotAppliedGivesASpotAndPointGreysTheCone)
     EXPECT_FALSE(coneBefore);
     EXPECT_TRUE(coneSpot);
     EXPECT_EQ(kindAfterApply, RLIGHT_SPOT);
+    EXPECT_EQ(kindBefore, RLIGHT_POINT);
     EXPECT_FALSE(conePoint);
     // Cancel keeps what Apply wrote.
     EXPECT_EQ(Props(Lamp(0))->type, 1);
@@ -236,4 +199,127 @@ TEST_F(LightEditor, ARefusedIntensityKeepsTheDialogOpenAndWritesNothing)
     EXPECT_EQ(told, "Please enter a number between 0 and 100.");
     EXPECT_EQ(Props(Lamp(0))->brightness, before);
     EXPECT_EQ(file->modified, FILEMARK_CLEAN);
+}
+
+TEST_F(LightEditor, SpotClickedOnAPointAndASpotMakesBothSpots)
+{
+    EPropLight spot = *Props(Lamp(1));
+    spot.type = 1;
+    ASSERT_EQ(EdInstPropsApply(Lamp(1), file, ref.scene, &spot, 0x1, 1), RC_OK);
+    bool anyOn = true;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        anyOn = IsDlgButtonChecked(d, 1007) || IsDlgButtonChecked(d, 1008) || IsDlgButtonChecked(d, 1009);
+        CheckRadioButton(d, 1007, 1009, 1009);
+        DialogScript::Click(d, 1009);
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0), Lamp(1)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_FALSE(anyOn);
+    EXPECT_EQ(Props(Lamp(0))->type, 1);
+    EXPECT_EQ(Props(Lamp(1))->type, 1);
+}
+
+TEST_F(LightEditor, ThePreviewSphereTurnsRedWhenRedIsChosenBeforeAnyApply)
+{
+    const EPropLight before = *Props(Lamp(0));
+    // Pixels of the preview where red stands out.
+    auto reddish = [](HWND d) {
+        Pixels p = WindowPixels(GetDlgItem(d, EDPREVIEW_ID));
+        int n = 0;
+        for (uint32_t c : p.rgb)
+            n += static_cast<int>((c >> 16) & 0xFF) > static_cast<int>((c >> 8) & 0xFF) + 40;
+        return n;
+    };
+    int redBefore = -1, redAfter = -1;
+    bool applyOn = false;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        redBefore = reddish(d);
+        DialogScript::Click(d, 1016);
+        return true;
+    }).Then(ColourChosen(255, 0, 0)).Then([&] {
+        HWND d = Editor();
+        if (!d || DialogScript::FindOwned(d))
+            return false;
+        redAfter = reddish(d);
+        applyOn = IsWindowEnabled(GetDlgItem(d, 1012));
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    Select({Lamp(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(redBefore, 0);
+    EXPECT_GT(redAfter, 100);
+    EXPECT_TRUE(applyOn);
+    EXPECT_EQ(memcmp(Props(Lamp(0)), &before, sizeof before), 0);
+    EXPECT_EQ(file->modified, FILEMARK_CLEAN);
+}
+
+TEST_F(LightEditor, MixedIntensitiesShowABlankBoxAndACyanThumbAndOkWritesNothing)
+{
+    EPropLight brighter = *Props(Lamp(1));
+    brighter.brightness = 0.8f;
+    ASSERT_EQ(EdInstPropsApply(Lamp(1), file, ref.scene, &brighter, 0x4, 1), RC_OK);
+    const EPropLight before[2] = {*Props(Lamp(0)), *Props(Lamp(1))};
+    std::string box;
+    int slider = -1;
+    uint32_t thumb = 0;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        box = DialogScript::ItemText(d, 1002);
+        slider = static_cast<int>(SendDlgItemMessageA(d, 1010, TBM_GETPOS, 0, 0));
+        thumb = ThumbColour(d, 1010);
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0), Lamp(1)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(box, "");
+    EXPECT_EQ(slider, 50);
+    EXPECT_EQ(thumb, 0x00FFFFu);
+    EXPECT_EQ(memcmp(Props(Lamp(0)), &before[0], sizeof before[0]), 0);
+    EXPECT_EQ(memcmp(Props(Lamp(1)), &before[1], sizeof before[1]), 0);
+}
+
+TEST_F(LightEditor, DefaultOnASpotSetsTheConesFortyFiveAndSixty)
+{
+    EPropLight spot = *Props(Lamp(0));
+    spot.type = 1;
+    spot.cone = 20.0f;
+    ASSERT_EQ(EdInstPropsApply(Lamp(0), file, ref.scene, &spot, 0x1 | 0x20, 1), RC_OK);
+    std::string cone;
+    int slider = -1;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        DialogScript::Click(d, 1013);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        cone = DialogScript::ItemText(d, 1003);
+        slider = static_cast<int>(SendDlgItemMessageA(d, 1011, TBM_GETPOS, 0, 0));
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({Lamp(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(cone, "45");
+    EXPECT_EQ(slider, 45);
+    EXPECT_EQ(Props(Lamp(0))->type, 1);
+    EXPECT_FLOAT_EQ(Props(Lamp(0))->cone, 45.0f);
+    EXPECT_FLOAT_EQ(Props(Lamp(0))->cone2, 60.0f);
 }

@@ -9,29 +9,8 @@ namespace {
 
 constexpr EUnit kFeet = 11;
 
-class PartEditor : public ProjectTest {
+class PartEditor : public EditorsTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        Load(kEditorsProject, "editors.kvp");
-    }
-
-    void TearDown() override
-    {
-        EdSelListClear(&ref);
-        EngineTest::TearDown();
-    }
-
-    RPartInst* Chair(int n) { return Child(ref.scene, PART_3D, n); }
-
-    void Select(std::initializer_list<RPartInst*> items)
-    {
-        ASSERT_EQ(EdSelListClear(&ref), RC_OK);
-        for (RPartInst* p : items)
-            ASSERT_EQ(EdSelListAdd(p, ref.scene, ref.view, ref.file), RC_OK);
-    }
-
     void Write(RPartInst* part, uint32_t mask, const std::function<void(EPropPart&)>& change)
     {
         EPropPart r = *Props<EPropPart>(part);
@@ -39,27 +18,9 @@ protected:
         ASSERT_EQ(EdInstPropsApply(part, file, ref.scene, &r, mask, 1), RC_OK);
     }
 
-    ResultCode Run(DialogScript& script)
-    {
-        script.Start(15000);
-        ESEvent e{};
-        e.view = view;
-        e.kind = 5;
-        e.action = MENUGROUP_EDIT;
-        e.detail = 0x2000;
-        ResultCode rc = ESMenuSelect(&e);
-        script.Stop();
-        EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
-        return rc;
-    }
+    ResultCode Run(DialogScript& script) { return Menu(script, 0x2000); }
 
-    static HWND Editor()
-    {
-        for (HWND w : DialogScript::Dialogs())
-            if (DialogScript::Text(w) == "3D Part Editor" && GetDlgItem(w, 1011))
-                return w;
-        return nullptr;
-    }
+    static HWND Editor() { return Dialog("3D Part Editor", 1011); }
 };
 
 } // namespace
@@ -145,4 +106,75 @@ TEST_F(PartEditor, TheLockBoxLocksAllAndUnlocksAPartLockedInOrientationOnly)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(Props<EPropPart>(Chair(0))->lock, c.after);
     }
+}
+
+TEST_F(PartEditor, ResetAfterAnApplyShowsTheOpeningValues)
+{
+    std::string opening, applied, reset;
+    bool resetOn = false, applyAfterReset = false;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        opening = DialogScript::ItemText(d, 1008);
+        SetDlgItemTextA(d, 1008, "1.5");
+        DialogScript::Click(d, 1014);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        applied = DialogScript::ItemText(d, 1008);
+        resetOn = IsWindowEnabled(GetDlgItem(d, 1013));
+        DialogScript::Click(d, 1013);
+        return true;
+    }).Then([&] {
+        HWND d = Editor();
+        reset = DialogScript::ItemText(d, 1008);
+        applyAfterReset = IsWindowEnabled(GetDlgItem(d, 1014));
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    Select({Chair(0)});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(opening, "0.93");
+    EXPECT_EQ(applied, "1.5");
+    EXPECT_TRUE(resetOn);
+    EXPECT_EQ(reset, "0.93");
+    EXPECT_TRUE(applyAfterReset);
+    // Cancel keeps what the Apply wrote.
+    EXPECT_FLOAT_EQ(Props<EPropPart>(Chair(0))->size[1], 1.5f);
+}
+
+TEST_F(PartEditor, ThreePartsShowTheCountInADisabledNameAndKeepTheirNames)
+{
+    RPartInst* parts[3] = {Chair(0), Chair(1), Chair(5)};
+    std::string names[3];
+    for (int n = 0; n < 3; ++n)
+        names[n] = TextOf(ESummaryNameGet(file, parts[n]));
+    // The file's first string table, where an item's new name would be appended.
+    auto strings = [&] { return static_cast<RStringTable*>(LListHead(file->strings)->data)->count; };
+    const int32_t before = strings();
+    std::string shown;
+    bool nameOn = true;
+    DialogScript script;
+    script.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        shown = DialogScript::ItemText(d, 1010);
+        nameOn = IsWindowEnabled(GetDlgItem(d, 1010));
+        SetDlgItemTextA(d, 1008, "1.2");
+        DialogScript::Click(d, IDOK);
+        return true;
+    });
+    Select({parts[0], parts[1], parts[2]});
+    EXPECT_EQ(Run(script), RC_OK);
+    EXPECT_EQ(shown, "3 items selected");
+    EXPECT_FALSE(nameOn);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FLOAT_EQ(Props<EPropPart>(parts[n])->size[1], 1.2f);
+        EXPECT_EQ(TextOf(ESummaryNameGet(file, parts[n])), names[n]);
+    }
+    EXPECT_EQ(strings(), before);
 }

@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <math.h>
 #include "fixturefiles.h"
+#include "bitmap_kit.h"
 #include "helpcalls.h"
 #include "../anyfile/dialogscript.h"
 #include "editors/scenedialogs.h"
+#include "core/scenebuild.h"
 
 namespace {
 
@@ -334,6 +336,46 @@ TEST_F(ScaleGrid, LengthsOutsideTheirBoundsKeepTheDialogOpen)
         EXPECT_EQ(Record(view)->worldLength, c.refused ? 20.0f : static_cast<float>(atof(c.text)));
         Scale(1, 20.0f, 1, 1.0f);
     }
+}
+
+TEST_F(ScaleGrid, WithTheGridShownAStandardScaleRedrawsTheGrid)
+{
+    // The plan view looks down on the floor, where the grid lies.
+    const int32_t plan = ViewsOf(ref.file)[1];
+    EViewMap* entry = ESViewMapPtr(EngineGet(), plan);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->viewport, nullptr);
+    // The shell fake's windows start hidden, and a hidden window has nothing to paint.
+    for (HWND w = entry->viewport; w; w = GetParent(w))
+        ShowWindow(w, SW_SHOWNA);
+    // What the plan view shows once the engine has drawn all of it.
+    auto shown = [&] {
+        InvalidateRect(entry->viewport, nullptr, FALSE);
+        EXPECT_EQ(ESViewRender(plan), RC_OK);
+        return WindowPixels(entry->viewport);
+    };
+    // "1:50" in centimetres, the grid every 50 cm.
+    Scale(1, 50.0f, 1, 1.0f);
+    Scene()->grid.unit = 1;
+    Scene()->grid.spacing[0] = Scene()->grid.spacing[1] = Scene()->grid.spacing[2] = 50.0f;
+    ASSERT_EQ(EdGridRefresh(ref.scene), RC_OK);
+    const Pixels hidden = shown();
+    ASSERT_EQ(ESViewShowGrid(plan, 1), RC_OK);
+    const Pixels fifty = shown();
+    ASSERT_GT(fifty.width, 0);
+    ASSERT_NE(fifty.rgb, hidden.rgb) << "the grid shows";
+    EXPECT_EQ(Run([](HWND d) {
+                  const LRESULT at = SendDlgItemMessageA(d, IDC_SCALE_PRESETS, CB_FINDSTRINGEXACT,
+                                                         static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("1:100"));
+                  ASSERT_NE(at, CB_ERR);
+                  Choose(d, IDC_SCALE_PRESETS, static_cast<int>(at));
+              }),
+              RC_OK);
+    ASSERT_EQ(Scene()->grid.spacing[0], 100.0f);
+    const Pixels hundred = shown();
+    ASSERT_EQ(hundred.width, fifty.width);
+    EXPECT_NE(hundred.rgb, fifty.rgb);
+    EXPECT_NE(hundred.rgb, hidden.rgb) << "the grid still shows";
 }
 
 TEST_F(ScaleGrid, HelpAndF1NameTheDialogsContext)

@@ -363,7 +363,7 @@ TEST_F(SelProps, AMaterialEditIsGivenThePartsOwnMaterialAndTheFilesMaterials)
     EXPECT_EQ(gHanded.name, "Red");
     EXPECT_EQ(gHanded.texture, "<none>");
     EXPECT_EQ(gHanded.differs, 0u);
-    EXPECT_EQ(gHanded.finishes, (std::vector<std::string>{"Red", "Blue"}));
+    EXPECT_EQ(gHanded.finishes, (std::vector<std::string>{"Red", "Blue", "Wood", "Walnut"}));
     ASSERT_EQ(gHanded.record.size(), sizeof(EPropMaterial));
     EXPECT_EQ(reinterpret_cast<const EPropMaterial*>(gHanded.record.data())->color[0], 1.0f);
 

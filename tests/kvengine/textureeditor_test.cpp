@@ -7,12 +7,11 @@
 
 namespace {
 
-class TextureEditor : public ProjectTest {
+class TextureEditor : public EditorsTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        Load(kEditorsProject, "editors.kvp");
+        EditorsTest::SetUp();
         edit = EdPropEditNew(PART_PICTURE);
         ASSERT_NE(edit, nullptr);
         edit->name = UStrBuildCpy(nullptr, '1', "Oak");
@@ -21,7 +20,7 @@ protected:
     void TearDown() override
     {
         EdPropEditDel(edit);
-        EngineTest::TearDown();
+        EditorsTest::TearDown();
     }
 
     EPropTexture& Record() { return *static_cast<EPropTexture*>(edit->record); }
@@ -134,4 +133,37 @@ TEST_F(TextureEditor, TileSizesOutsideTheLimitsAreRefused)
         EXPECT_EQ(Run(script), RC_CANCELLED);
         EXPECT_EQ(told, "Please enter a number between 0.001 and 1000.");
     }
+}
+
+TEST_F(TextureEditor, AHeightOfZeroAtOpeningKeepsTheLastRatio)
+{
+    // A 2 x 1 texture sets the ratio 2; the next one, 3 x 0, has none to give.
+    Record().tileWidth = 2.0f;
+    Record().tileHeight = 1.0f;
+    DialogScript first;
+    first.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(Run(first), RC_CANCELLED);
+    Record().tileWidth = 3.0f;
+    Record().tileHeight = 0.0f;
+    Record().flags = 0x04;
+    std::string height;
+    DialogScript second;
+    second.Then([&] {
+        HWND d = Editor();
+        if (!d)
+            return false;
+        SetDlgItemTextA(d, 1028, "4");
+        SendMessageA(d, EDM_VALIDATE, 1028, 0);
+        height = DialogScript::ItemText(d, 1029);
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    EXPECT_EQ(Run(second), RC_CANCELLED);
+    EXPECT_EQ(height, "2");
 }
