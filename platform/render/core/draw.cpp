@@ -512,12 +512,13 @@ void VertexJob(void*, int32_t index, int32_t)
 // does not, no triangle of the polygon covers a pixel (the test triangle setup makes too).
 bool ReachesSample(const RTarget& t, const VData* const* vd, int32_t sides)
 {
-    int32_t x0 = vd[0]->X, x1 = x0, y0 = vd[0]->Y, y1 = y0;
-    for (int32_t i = 1; i < sides; ++i) {
-        x0 = std::min(x0, vd[i]->X);
-        x1 = std::max(x1, vd[i]->X);
-        y0 = std::min(y0, vd[i]->Y);
-        y1 = std::max(y1, vd[i]->Y);
+    int32_t x0 = std::min({vd[0]->X, vd[1]->X, vd[2]->X}), x1 = std::max({vd[0]->X, vd[1]->X, vd[2]->X});
+    int32_t y0 = std::min({vd[0]->Y, vd[1]->Y, vd[2]->Y}), y1 = std::max({vd[0]->Y, vd[1]->Y, vd[2]->Y});
+    if (sides == 4) {
+        x0 = std::min(x0, vd[3]->X);
+        x1 = std::max(x1, vd[3]->X);
+        y0 = std::min(y0, vd[3]->Y);
+        y1 = std::max(y1, vd[3]->Y);
     }
     // Samples at whole pixels: the first at or after the low edge, the last at or before the
     // high one (1/256 pixel fixed point; >> rounds down).
@@ -595,12 +596,17 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
     const RMat& m = p.mat ? *p.mat : kDefaultMat;
     if (!(m.opacity > 0.0f))
         return false;
+    // Polygons have three or four sides: written out, the common case runs without a loop.
     const VData* base = gVerts.data() + cd.first;
-    uint32_t anyOut = 0, allOut = ~0u;
-    for (int32_t i = 0; i < p.sides; ++i) {
-        k.vd[i] = base + p.idx[i];
-        anyOut |= k.vd[i]->out;
-        allOut &= k.vd[i]->out;
+    k.vd[0] = base + p.idx[0];
+    k.vd[1] = base + p.idx[1];
+    k.vd[2] = base + p.idx[2];
+    uint32_t anyOut = k.vd[0]->out | k.vd[1]->out | k.vd[2]->out;
+    uint32_t allOut = k.vd[0]->out & k.vd[1]->out & k.vd[2]->out;
+    if (p.sides == 4) {
+        k.vd[3] = base + p.idx[3];
+        anyOut |= k.vd[3]->out;
+        allOut &= k.vd[3]->out;
     }
     k.anyOut = anyOut;
     // Nothing to draw, so nothing to light.
