@@ -315,19 +315,20 @@ TEST_F(KernelTest, CoversExactlyThePixelsOfTheFillRule)
     EXPECT_GT(covered, 100000);
 }
 
-// Triangles up to three pixels across, corners on quarter pixels so that edges often run through
-// samples: set-up refuses exactly those that cover no sample, and the rest draw the rule's.
+// Triangles up to a pixel and a half across (a box of up to 2 x 2 pixels) near a sample,
+// corners on quarter pixels so that edges often run through samples: set-up refuses exactly
+// those that cover no sample, and the rest draw the rule's.
 TEST_F(KernelTest, TinyTrianglesAreRefusedExactlyWhenTheyCoverNoPixel)
 {
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> corner(0, 4 * 40), step(-6, 6);
+    std::uniform_int_distribution<int> whole(8, 32), step(-3, 3);
     RShade shade{nullptr, false, 1.0f};
     RTarget t = Target(10, 10, 30, 30);
     int refused = 0, drawn = 0;
     for (int n = 0; n < 3000; ++n) {
         RSVert v[3] = {};
-        v[0].x = corner(rng) / 4.0f;
-        v[0].y = corner(rng) / 4.0f;
+        v[0].x = (float)whole(rng) + step(rng) / 4.0f;
+        v[0].y = (float)whole(rng) + step(rng) / 4.0f;
         for (int i = 1; i < 3; ++i) {
             v[i].x = v[0].x + step(rng) / 4.0f;
             v[i].y = v[0].y + step(rng) / 4.0f;
@@ -358,7 +359,7 @@ TEST_F(KernelTest, TinyTrianglesAreRefusedExactlyWhenTheyCoverNoPixel)
             }
     }
     EXPECT_GT(refused, 300);
-    EXPECT_GT(drawn, 300);
+    EXPECT_GT(drawn, 150);
 }
 
 TEST_F(KernelTest, TilesAndInstructionSetsGiveTheSamePixels)

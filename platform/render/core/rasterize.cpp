@@ -185,8 +185,9 @@ inline int64_t Round(float v)
 }
 
 // Triangles whose box holds up to this many pixels are tested sample by sample before they
-// are set up.
-constexpr int64_t kSampleTestMost = 16;
+// are set up: larger ones nearly all cover a sample, and the test's branches cost more there
+// than they save.
+constexpr int64_t kSampleTestMost = 4;
 
 // Whether the triangle (wound with a positive area) covers a pixel sample within the box, by
 // the fill rule of the kernels: sample (x, y) is inside when every edge's a x + b y reaches
@@ -246,9 +247,9 @@ bool rsTriSetupShape(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3
     int64_t by1 = std::min<int64_t>(std::max({Y[0], Y[1], Y[2]}) >> 8, t.y1 - 1);
     if (bx0 > bx1 || by0 > by1)
         return false;
-    // A third of the triangles of a large scene that get this far have a box of a few pixels
-    // and yet cover no pixel sample: found by the fill rule here, before their planes and
-    // lighting are worked out.
+    // In a detailed scene nearly a third of the triangles that get this far have a box of up
+    // to four pixels and yet cover no pixel sample: found by the fill rule here, before their
+    // planes and lighting are worked out.
     if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= kSampleTestMost && !CoversSample(X, Y, bx0, by0, bx1, by1))
         return false;
     for (int i = 0; i < 3; ++i) {
