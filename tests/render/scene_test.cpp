@@ -298,6 +298,43 @@ TEST_F(RenderTest, PolygonsAndNormals)
     EXPECT_EQ(nullptr, RenderClumpVertexUVGet(c, 9, &u, &v));
 }
 
+// Drawing keeps its own copy of each clump's corners and materials: a polygon added, or given
+// another material, after a draw shows in the next draw.
+TEST_F(RenderTest, PolygonsAddedOrRepaintedAfterADrawShowInTheNext)
+{
+    RScene* scene = RenderSceneCreate();
+    RClump* c = RenderClumpCreate(4, 2);
+    RenderClumpVertexAdd(c, -1, -1, 0);
+    RenderClumpVertexAdd(c, 1, -1, 0);
+    RenderClumpVertexAdd(c, 1, 1, 0);
+    RenderClumpVertexAdd(c, -1, 1, 0);
+    RMat* red = MakeFlatColour(1, 0, 0);
+    RMat* green = MakeFlatColour(0, 1, 0);
+    RMat* blue = MakeFlatColour(0, 0, 1);
+    const int32_t lowerLeft[3] = {1, 2, 4}, upperRight[3] = {2, 3, 4};
+    RPoly* p = RenderClumpPolygonAdd(c, 3, lowerLeft);
+    RenderPolygonMaterialSet(p, red);
+    RenderSceneClumpAdd(scene, c);
+    RCam* cam = RenderCameraCreate(64, 64);
+    RVec pos{0, 0, 3};
+    RenderCameraPositionSet(cam, &pos);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0xFF0000u, PixelAt(cam, 26, 37));
+    EXPECT_EQ(0x000000u, PixelAt(cam, 37, 26));
+
+    RenderPolygonMaterialSet(p, green);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0x00FF00u, PixelAt(cam, 26, 37));
+    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, upperRight), blue);
+    DrawAll(scene, cam);
+    EXPECT_EQ(0x00FF00u, PixelAt(cam, 26, 37));
+    EXPECT_EQ(0x0000FFu, PixelAt(cam, 37, 26));
+    for (RMat* m : {red, green, blue})
+        RenderMaterialRelease(m);
+    RenderSceneDestroy(scene);
+    RenderCameraDestroy(cam);
+}
+
 // Picking returns the nearest polygon under the pixel with its point and normal, skips
 // hidden clumps and lines, and finds nothing outside every clump.
 TEST_F(RenderTest, PickingFindsTheNearestPolygon)

@@ -315,6 +315,53 @@ TEST_F(KernelTest, CoversExactlyThePixelsOfTheFillRule)
     EXPECT_GT(covered, 100000);
 }
 
+// Triangles up to a pixel and a half across (a box of up to 2 x 2 pixels) near a sample,
+// corners on quarter pixels so that edges often run through samples: set-up refuses exactly
+// those that cover no sample, and the rest draw the rule's.
+TEST_F(KernelTest, TinyTrianglesAreRefusedExactlyWhenTheyCoverNoPixel)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> whole(8, 32), step(-3, 3);
+    RShade shade{nullptr, false, 1.0f};
+    RTarget t = Target(10, 10, 30, 30);
+    int refused = 0, drawn = 0;
+    for (int n = 0; n < 3000; ++n) {
+        RSVert v[3] = {};
+        v[0].x = (float)whole(rng) + step(rng) / 4.0f;
+        v[0].y = (float)whole(rng) + step(rng) / 4.0f;
+        for (int i = 1; i < 3; ++i) {
+            v[i].x = v[0].x + step(rng) / 4.0f;
+            v[i].y = v[0].y + step(rng) / 4.0f;
+        }
+        for (RSVert& c : v)
+            c.d = c.iz = 0.5f;
+        std::vector<bool> rule = RuleCoverage(v, kW, kH);
+        int expect = 0;
+        for (int32_t y = t.y0; y < t.y1; ++y)
+            for (int32_t x = t.x0; x < t.x1; ++x)
+                expect += rule[(size_t)y * kW + x];
+        Clear();
+        RTri tri;
+        RTriTex tex;
+        bool setUp = rsTriSetup(t, v[0], v[1], v[2], shade, tri, &tex);
+        ASSERT_EQ(expect > 0, setUp) << "triangle " << n;
+        if (!setUp) {
+            ++refused;
+            continue;
+        }
+        ++drawn;
+        rsTriDraw(t, tri);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x) {
+                size_t i = (size_t)y * kW + x;
+                bool in = rule[i] && x >= t.x0 && x < t.x1 && y >= t.y0 && y < t.y1;
+                ASSERT_EQ(in, depth[i] != -FLT_MAX) << "triangle " << n << " pixel " << x << ", " << y;
+            }
+    }
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(drawn, 150);
+}
+
 TEST_F(KernelTest, TilesAndInstructionSetsGiveTheSamePixels)
 {
     std::mt19937 rng(9);

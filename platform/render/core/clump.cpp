@@ -169,6 +169,22 @@ void rcClumpNormals(RClump* c)
     c->nrmDirty = false;
 }
 
+void rcClumpDrawPolys(RClump* c)
+{
+    if (!c->drawPolysStale && c->drawPolys.size() == c->polys.size())
+        return;
+    c->drawPolys.resize(c->polys.size());
+    int32_t index = 0;
+    for (const RPoly& p : c->polys) {
+        RPolyDraw& d = c->drawPolys[(size_t)index];
+        std::copy(p.idx, p.idx + 4, d.idx);
+        d.mat = p.mat;
+        d.sides = p.sides;
+        d.index = index++;
+    }
+    c->drawPolysStale = false;
+}
+
 void rcClumpFree(RClump* c)
 {
     std::vector<RClump*> all;
@@ -529,6 +545,7 @@ extern "C" RPoly* RenderPolygonMaterialSet(RPoly* poly, void* material)
     if (poly->mat)
         rcMatUnref(poly->mat);
     poly->mat = mat;
+    poly->clump->drawPolysStale = true;
     return poly;
 }
 

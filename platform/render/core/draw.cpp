@@ -125,7 +125,7 @@ struct RunOut {
     std::vector<uint32_t> start[kLists];  // per tile from lo, into items; one more than those tiles
     std::vector<uint32_t> items[kLists];
     std::vector<uint32_t> at;             // sorting scratch
-    std::vector<const RPoly*> away;       // the run's opaque polygons turned away
+    std::vector<const RPolyDraw*> away;   // the run's opaque polygons turned away
 };
 
 // A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
@@ -512,12 +512,13 @@ void VertexJob(void*, int32_t index, int32_t)
 // does not, no triangle of the polygon covers a pixel (the test triangle setup makes too).
 bool ReachesSample(const RTarget& t, const VData* const* vd, int32_t sides)
 {
-    int32_t x0 = vd[0]->X, x1 = x0, y0 = vd[0]->Y, y1 = y0;
-    for (int32_t i = 1; i < sides; ++i) {
-        x0 = std::min(x0, vd[i]->X);
-        x1 = std::max(x1, vd[i]->X);
-        y0 = std::min(y0, vd[i]->Y);
-        y1 = std::max(y1, vd[i]->Y);
+    int32_t x0 = std::min({vd[0]->X, vd[1]->X, vd[2]->X}), x1 = std::max({vd[0]->X, vd[1]->X, vd[2]->X});
+    int32_t y0 = std::min({vd[0]->Y, vd[1]->Y, vd[2]->Y}), y1 = std::max({vd[0]->Y, vd[1]->Y, vd[2]->Y});
+    if (sides == 4) {
+        x0 = std::min(x0, vd[3]->X);
+        x1 = std::max(x1, vd[3]->X);
+        y0 = std::min(y0, vd[3]->Y);
+        y1 = std::max(y1, vd[3]->Y);
     }
     // Samples at whole pixels: the first at or after the low edge, the last at or before the
     // high one (1/256 pixel fixed point; >> rounds down).
@@ -579,44 +580,68 @@ bool TurnedAway(const ClumpDraw& cd, const VData* const* vd)
     return cd.faceSign * (float)area < 0.0f;
 }
 
-// Draws the polygon, or, in the first pass over a run (later false), puts an opaque solid one
-// turned away on the run's list for the clump's second pass.
+// A polygon's corners after the vertex pass.
+struct Corners {
+    const VData* vd[4];
+    uint32_t anyOut;
+};
+
+// The first look at a polygon, from its corners alone: false when it draws nothing (clear, or
+// wholly outside one plane) or, in the first pass over a run (later false), when a solid one
+// inside every plane covers no pixel sample of the area drawn, or is opaque and turned away,
+// which puts it on the run's list for the clump's second pass.
+__attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, const RPolyDraw& p, bool later,
+                                                Corners& k)
+{
+    const RMat& m = p.mat ? *p.mat : kDefaultMat;
+    if (!(m.opacity > 0.0f))
+        return false;
+    // Polygons have three or four sides: written out, the common case runs without a loop.
+    const VData* base = gVerts.data() + cd.first;
+    k.vd[0] = base + p.idx[0];
+    k.vd[1] = base + p.idx[1];
+    k.vd[2] = base + p.idx[2];
+    uint32_t anyOut = k.vd[0]->out | k.vd[1]->out | k.vd[2]->out;
+    uint32_t allOut = k.vd[0]->out & k.vd[1]->out & k.vd[2]->out;
+    if (p.sides == 4) {
+        k.vd[3] = base + p.idx[3];
+        anyOut |= k.vd[3]->out;
+        allOut &= k.vd[3]->out;
+    }
+    k.anyOut = anyOut;
+    // Nothing to draw, so nothing to light.
+    if (allOut != 0)
+        return false;
+    if (!later && anyOut == 0 && m.geometry == RGEOM_SOLID) {
+        if (!ReachesSample(gFrame.target, k.vd, p.sides))
+            return false;
+        if (m.opacity >= 1.0f && TurnedAway(cd, k.vd)) {
+            o.away.push_back(&p);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Draws a polygon the first look let through (see Look), in the clump's first pass or, later,
+// its second.
 void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
-                 const RPoly& p, bool later)
+                 const RPolyDraw& p, bool later, const Corners& k)
 {
     const Frame& f = gFrame;
     const RClump* c = cd.clump;
     const RMat& m = p.mat ? *p.mat : kDefaultMat;
-    if (!(m.opacity > 0.0f))
-        return;
-    const VData* vd[4];
-    uint32_t anyOut = 0, allOut = ~0u;
-    for (int32_t i = 0; i < p.sides; ++i) {
-        vd[i] = &gVerts[cd.first + p.idx[i]];
-        anyOut |= vd[i]->out;
-        allOut &= vd[i]->out;
-    }
-    // Nothing to draw, so nothing to light: wholly outside one plane.
-    if (allOut != 0)
-        return;
+    const VData* const* vd = k.vd;
+    uint32_t anyOut = k.anyOut;
     // Inside every plane, a solid polygon's triangles are set up from the corners projected in
-    // pass 1. Their shapes come first: a polygon that covers no pixel sample of the area drawn,
-    // a triangle that covers none, or, filling at once, one wholly behind what is drawn
-    // already, goes before anything is lit.
+    // pass 1. Their shapes come first: a triangle that covers no pixel sample or, filling at
+    // once, one wholly behind what is drawn already, goes before anything is lit.
     bool direct = m.geometry == RGEOM_SOLID && anyOut == 0;
     size_t firstTri = o.tris.size();
     RTriShape shapes[2];
     int32_t fan[2];   // the fan triangles kept: i for the corners 0, i, i + 1
     int32_t kept = 0;
     if (direct) {
-        if (!later) {
-            if (!ReachesSample(f.target, vd, p.sides))
-                return;
-            if (m.opacity >= 1.0f && TurnedAway(cd, vd)) {
-                o.away.push_back(&p);
-                return;
-            }
-        }
         bool cull = gImmediate && m.opacity >= 1.0f;
         for (int32_t i = 1; i + 1 < p.sides; ++i) {
             int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
@@ -652,7 +677,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         }
         fn = fn * cd.faceSign;
     } else {
-        fn = cd.nm.apply(rcPolyNormalRaw(c, p));
+        fn = cd.nm.apply(rcPolyNormalRaw(c, c->polys[(size_t)p.index]));
     }
     bool degenerate = !normalize(fn);
     V3 cen{0, 0, 0};
@@ -768,17 +793,22 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         const Run& r = gPolygonRuns[index];
         const ClumpDraw& cd = gClumps[r.clump];
         std::vector<LitSlot>& cache = gLit[worker];
-        auto it = cd.clump->polys.begin() + r.first;
-        for (int32_t i = 0; i < r.count; ++i, ++it)
-            DrawPolygon(o, cache, r.clump, cd, *it, false);
+        const RPolyDraw* polys = cd.clump->drawPolys.data() + r.first;
+        Corners k;
+        for (int32_t i = 0; i < r.count; ++i)
+            if (Look(o, cd, polys[i], false, k))
+                DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        auto drawAway = [&](const RunOut& from) {
+            for (const RPolyDraw* p : from.away)
+                if (Look(o, cd, *p, true, k))
+                    DrawPolygon(o, cache, r.clump, cd, *p, true, k);
+        };
         if (!gImmediate) {
-            for (const RPoly* p : o.away)
-                DrawPolygon(o, cache, r.clump, cd, *p, true);
+            drawAway(o);
         } else if (index + 1 == cd.runs1) {
             // Filling at once, in the order the tiles would: the clump's last run is done.
-            for (int32_t k = cd.runs0; k <= index; ++k)
-                for (const RPoly* p : gOut[k].away)
-                    DrawPolygon(o, cache, r.clump, cd, *p, true);
+            for (int32_t j = cd.runs0; j <= index; ++j)
+                drawAway(gOut[j]);
         }
         for (size_t i = 0; i < o.texs.size(); ++i)
             o.tris[o.texOf[i]].tex = &o.texs[i];
@@ -896,6 +926,7 @@ void rcSceneDrawInto(RScene* scene, RCam* cam)
         if (c->visibility != RCLUMP_VISIBLE || c->polys.empty())
             return;
         rcClumpNormals(c);
+        rcClumpDrawPolys(c);
         ClumpDraw cd;
         cd.clump = c;
         rcMtxMul(cd.mv, world, f.view);

@@ -184,6 +184,38 @@ inline int64_t Round(float v)
     return (int64_t)std::floor(v + 0.5f);
 }
 
+// Triangles whose box holds up to this many pixels are tested sample by sample before they
+// are set up: larger ones nearly all cover a sample, and the test's branches cost more there
+// than they save.
+constexpr int64_t kSampleTestMost = 4;
+
+// Whether the triangle (wound with a positive area) covers a pixel sample within the box, by
+// the fill rule of the kernels: sample (x, y) is inside when every edge's a x + b y reaches
+// ceil(K / 256) (FillScalar), which for whole x and y is the test below.
+bool CoversSample(const int64_t X[3], const int64_t Y[3], int64_t bx0, int64_t by0, int64_t bx1, int64_t by1)
+{
+    int64_t a[3], b[3], row[3];
+    for (int k = 0; k < 3; ++k) {
+        int i = (k + 1) % 3, j = (k + 2) % 3;
+        a[k] = Y[i] - Y[j];
+        b[k] = X[j] - X[i];
+        bool topLeft = a[k] > 0 || (a[k] == 0 && b[k] > 0);
+        row[k] = a[k] * (bx0 * kSub - X[i]) + b[k] * (by0 * kSub - Y[i]) - (topLeft ? 0 : 1);
+    }
+    for (int64_t y = by0; y <= by1; ++y) {
+        int64_t e[3] = {row[0], row[1], row[2]};
+        for (int64_t x = bx0; x <= bx1; ++x) {
+            if ((e[0] | e[1] | e[2]) >= 0)
+                return true;
+            for (int k = 0; k < 3; ++k)
+                e[k] += a[k] * kSub;
+        }
+        for (int k = 0; k < 3; ++k)
+            row[k] += b[k] * kSub;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t rsFixed(float v)
@@ -214,6 +246,11 @@ bool rsTriSetupShape(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3
     int64_t by0 = std::max<int64_t>(-(-std::min({Y[0], Y[1], Y[2]}) >> 8), t.y0);
     int64_t by1 = std::min<int64_t>(std::max({Y[0], Y[1], Y[2]}) >> 8, t.y1 - 1);
     if (bx0 > bx1 || by0 > by1)
+        return false;
+    // In a detailed scene nearly a third of the triangles that get this far have a box of up
+    // to four pixels and yet cover no pixel sample: found by the fill rule here, before their
+    // planes and lighting are worked out.
+    if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= kSampleTestMost && !CoversSample(X, Y, bx0, by0, bx1, by1))
         return false;
     for (int i = 0; i < 3; ++i) {
         out.X[i] = (int32_t)X[i];

@@ -89,6 +89,16 @@ struct RPoly {
     float hit[3] = {0, 0, 0};        // latest pick hit, clump coordinates
 };
 
+// A polygon as drawing reads it: the corners and material of polys[index]. A clump keeps these
+// side by side, because the deque spreads its records over small blocks and each record holds
+// what drawing never reads.
+struct RPolyDraw {
+    int32_t idx[4];
+    RMat* mat;
+    int32_t sides;
+    int32_t index;
+};
+
 struct RClump {
     std::vector<float> pos;        // 3 per vertex
     std::vector<float> nrm;        // 3 per vertex: the set normal, or the polygon mean
@@ -96,6 +106,8 @@ struct RClump {
     std::vector<float> uv;         // 2 per vertex
     std::deque<RPoly> polys;       // a deque keeps polygon handles where they are
     bool nrmDirty = false;
+    std::vector<RPolyDraw> drawPolys;   // see rcClumpDrawPolys
+    bool drawPolysStale = true;
     std::vector<RClump*> children;
     RClump* parent = nullptr;
     RScene* scene = nullptr;
@@ -222,6 +234,7 @@ RRas* rcRasterNew(int32_t w, int32_t h);   // registered, zeroed; 0 on failure
 // Clumps.
 void rcClumpWorld(const RClump* c, RMtx& out);
 void rcClumpNormals(RClump* c);              // fills in the averaged normals
+void rcClumpDrawPolys(RClump* c);            // brings drawPolys up to date; may throw std::bad_alloc
 V3 rcPolyNormalRaw(const RClump* c, const RPoly& p);   // Newell normal, not normalised
 void rcClumpFree(RClump* c);                 // the hierarchy, without detaching it
 void rcLightFree(RLight* l);
