@@ -330,6 +330,8 @@ ResultCode EFileOpen(RFile* file, UStr name);
 /* The download's local copy in the folder of its kind, named by the local path from then on;
    0 with nothing done where none is kept. */
 ResultCode EFileLocalCopy(RFile* file);
+/* A FileReplaceSave writer: the whole file that the FileT in context is open on. */
+ResultCode EFileBytesCopy(FileT* to, void* context);
 /* The local path of a name: the folder of the kind (or the name's own kind) followed by the
    name's last component, which must be a plain name with that kind's extension; null else. */
 UStr       EFileLocalPath(const char* name, const FileKind* kind);

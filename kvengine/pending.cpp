@@ -24,12 +24,7 @@
 
 
 
-// The shell's Import Image and the catalog browser.
-extern "C" ResultCode EdImportImage(HWND, int32_t)
-{
-    return RC_NOT_IMPLEMENTED;
-}
-
+// The catalog browser.
 extern "C" ResultCode ESCatalogView(HWND, RPartInst*, int32_t)
 {
     return RC_NOT_IMPLEMENTED;
