@@ -867,6 +867,9 @@ ResultCode EdViewMaskReduce(EViewRef* ref, EdPropEdit* edit);
 /* A new scene (14) or view (16) definition of the editor record, placed after the file's last
    live definition of the kind, or after its last scene definition. */
 ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind, RPartDef** def);
+/* The new definition's path prefix: the slot the declaration table gives its next entry
+   (stored in *slot, which LHTableAdd must then take), then 0. */
+ResultCode EdDefSrcSlotSet(LHTable* decls, DefSrc* src, int32_t* slot);
 /* An instance of the source definition in the holder definition's contents. */
 ResultCode EdPartInstMake(RFile* holderFile, RFile* sourceFile, RPartDef* holder, RPartDef* source,
                           RPartInst** inst);

@@ -362,15 +362,9 @@ extern "C" ResultCode EdImageDefMake(RFile* catalog, EdImportRecord* record, Par
         const uint32_t one = 1;
         memcpy(src->props + kMaterialImportFlagAt, &one, sizeof one);
     }
-    // The definition's path starts at the slot the table will give it next.
     int32_t slot = -1;
-    if (rc == RC_OK && LHTableNextFreeSlot(catalog->decls, &slot) < 0)
-        rc = RC_FAIL;
-    if (rc == RC_OK) {
-        src->prefix[0] = static_cast<uint16_t>(slot);
-        src->prefix[1] = 0;
-        src->prefixLength = 2;
-    }
+    if (rc == RC_OK)
+        rc = EdDefSrcSlotSet(catalog->decls, src, &slot);
     RPartDef* def = nullptr;
     if (rc == RC_OK)
         rc = DefMake(src, &def);

@@ -24,19 +24,6 @@ void NameType(HWND dialog, const std::string& text)
     SetWindowTextA(box, text.c_str());
 }
 
-// The types the dialog offers, one per line.
-std::string TypesListed(HWND dialog)
-{
-    HWND combo = GetDlgItem(dialog, cmb1);
-    std::string all;
-    for (LRESULT i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
-        char text[256] = "";
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        all += std::string(text) + "\n";
-    }
-    return all;
-}
-
 } // namespace
 
 TEST(ImageBrowser, AChosenPictureReplacesThePathCancelKeepsIt)
@@ -57,7 +44,7 @@ TEST(ImageBrowser, AChosenPictureReplacesThePathCancelKeepsIt)
         if (!d)
             return false;
         seenOwner = GetWindow(d, GW_OWNER);
-        types = TypesListed(d);
+        types = DialogScript::ComboTexts(GetDlgItem(d, cmb1));
         NameType(d, chosen);
         DialogScript::Click(d, IDOK);
         return true;

@@ -9,6 +9,7 @@
 #include "fixturefiles.h"
 #include "helpcalls.h"
 #include "../anyfile/dialogscript.h"
+#include "../shared/picturewrite.h"
 #include "../../kvengine/editors/imageimport.h"
 
 extern bool gCopyBreaks;   // fileread_test.cpp: FileWrite fails half way
@@ -31,29 +32,6 @@ int WINAPI BoxRecord(HWND, LPCSTR text, LPCSTR caption, UINT type)
 constexpr const char* kCaption = "Vexmar Domvira3D";
 constexpr const char* kCreated =
     "Cannot find the Imported Image catalog in the Catalog directory.  \nCreating a new one now.";
-
-// A picture file of one colour, written through the engine's own writers (".bmp" or ".jpg").
-void PictureWrite(const std::string& path, int width, int height, COLORREF colour)
-{
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all = {0, 0, width, height};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    HGLOBAL dib = nullptr;
-    ASSERT_EQ(EDIBCreateFromBitmap(&dib, bitmap, path.substr(path.size() - 3).c_str()), RC_OK);
-    UStr typed = Str(path.c_str());
-    ASSERT_EQ(EDIBSaveToFile(dib, typed), RC_OK);
-    UStrDel(typed);
-    EDIBDestroy(dib);
-    DeleteObject(bitmap);
-}
 
 void BytesWrite(const std::string& path, const std::string& bytes)
 {
@@ -114,7 +92,7 @@ protected:
     std::string Picture(const std::string& name, int width = 16, int height = 8, COLORREF colour = RGB(200, 0, 0))
     {
         std::string path = pictures + "\\" + name;
-        PictureWrite(path, width, height, colour);
+        EXPECT_TRUE(PictureWrite(path, width, height, colour)) << path;
         return path;
     }
 
