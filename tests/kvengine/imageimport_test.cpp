@@ -2,6 +2,7 @@
 // and the imports of a material, a picture and a background into it, through the engine and the
 // real Import Image dialog.
 #include <windows.h>
+#include <dlgs.h>
 #include <string.h>
 #include <algorithm>
 #include <string>
@@ -359,6 +360,22 @@ TEST_F(ImageImport, ARefusedPictureLeavesTheCatalogUnchanged)
     }
 }
 
+// Once the new material is built in the open files, a failure to list it in the world window
+// keeps the definitions (nothing built may point at a freed one) and saves the catalog.
+TEST_F(ImageImport, AFailureAfterTheBuildKeepsTheMaterialAndSavesTheCatalog)
+{
+    RFile* catalog = EdImageCatalogGet(nullptr, 1);
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_EQ(ESWorldTreeDestroy(IndexOf(catalog)), RC_OK);
+    ASSERT_EQ(Import(catalog, Picture("Brick.bmp"), EDIMPORT_MATERIAL), RC_FAIL);
+    auto materials = DefsOf(catalog, PART_MATERIAL);
+    ASSERT_EQ(materials.size(), 1u);
+    EXPECT_EQ(DefsOf(catalog, PART_PICTURE).size(), 1u);
+    EXPECT_NE(InstIn(catalog, kMaterials, materials[0]), nullptr);
+    EXPECT_EQ(catalog->modified, FILEMARK_CLEAN) << "saved";
+    EXPECT_NE(FileBytes(catalogPath), TemplateBytes());
+}
+
 // The Import Image dialog, driven as a user drives it.
 class ImportDialog : public ImageImport {
 protected:
@@ -598,6 +615,61 @@ TEST_F(ImportDialog, OkRefusesABlankOrMissingFileAndFillsAnEmptyName)
     EXPECT_EQ(NameOf(catalog, materials[0]), "Brick");
     EXPECT_EQ(InfoOf(catalog, materials[0]), "From the yard");
     EXPECT_NE(FileBytes(catalogPath), TemplateBytes()) << "saved";
+}
+
+// Browse opens the system's open dialog on the field's path; the chosen file fills the field
+// and its picture the preview, and a cancelled choice leaves the field as it was.
+TEST_F(ImportDialog, BrowseFillsTheFieldWithTheChosenPicture)
+{
+    const std::string brick = Picture("Brick.bmp", 16, 16, RGB(0, 160, 0));
+    auto openDialog = [] {
+        for (HWND w : DialogScript::Dialogs())
+            if (GetDlgItem(w, cmb13) || GetDlgItem(w, edt1))
+                return w;
+        return static_cast<HWND>(nullptr);
+    };
+    auto pick = [&](bool ok) -> DialogScript::Step {
+        return [=] {
+            HWND o = openDialog();
+            if (!o)
+                return false;
+            HWND name = GetDlgItem(o, cmb13) ? GetDlgItem(o, cmb13) : GetDlgItem(o, edt1);
+            SetWindowTextA(name, ok ? brick.c_str() : "other.bmp");
+            DialogScript::Click(o, ok ? IDOK : IDCANCEL);
+            return true;
+        };
+    };
+    std::string afterPick, afterCancel;
+    DialogScript script;
+    script.Then(Do([&](HWND d) { DialogScript::Click(d, IDC_IMPORT_BROWSE); }));
+    script.Then(pick(true));
+    script.Then([&] {
+        HWND d = Dialog();
+        if (!d || openDialog())
+            return false;
+        afterPick = DialogScript::ItemText(d, IDC_IMPORT_PATH);
+        DialogScript::Click(d, IDC_IMPORT_BROWSE);
+        return true;
+    });
+    script.Then(pick(false));
+    script.Then([&] {
+        HWND d = Dialog();
+        if (!d || openDialog())
+            return false;
+        afterCancel = DialogScript::ItemText(d, IDC_IMPORT_PATH);
+        DialogScript::Click(d, IDCANCEL);
+        return true;
+    });
+    EdImportRecord* record = EdImportRecordNew();
+    ASSERT_NE(record, nullptr);
+    script.Start(15000);
+    EXPECT_EQ(EdEditorRun(nullptr, IDD_IMPORT_IMAGE, EdImportDlgProc, reinterpret_cast<LPARAM>(record)), RC_CANCELLED);
+    script.Stop();
+    EXPECT_TRUE(script.Finished()) << script.StepsDone();
+    EXPECT_STRCASEEQ(afterPick.c_str(), brick.c_str());
+    EXPECT_STRCASEEQ(afterCancel.c_str(), brick.c_str());
+    EXPECT_STRCASEEQ(TextOf(record->path).c_str(), brick.c_str());
+    EdImportRecordDel(record);
 }
 
 // A background is copied into "Images" under its first name part and last extension; an
