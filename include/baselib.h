@@ -190,6 +190,9 @@ int32_t CenterWindow(HWND window, HWND owner);
 /* The system's colour dialog, fully open, on *colour: 1 chosen (written), 0 cancelled or failed
    (untouched). Custom colours are kept for the process. */
 int32_t ColorDlgEdit(HWND owner, COLORREF* colour);
+/* The system's open dialog for a BMP or JPEG file, starting on *path: 0 chosen (*path rebuilt
+   as type '1'), 2 cancelled, 1 failure (*path untouched on 2 and 1). */
+int32_t ImageBrowser(HWND owner, UStr* path);
 
 #ifdef __cplusplus
 }

@@ -330,6 +330,8 @@ ResultCode EFileOpen(RFile* file, UStr name);
 /* The download's local copy in the folder of its kind, named by the local path from then on;
    0 with nothing done where none is kept. */
 ResultCode EFileLocalCopy(RFile* file);
+/* A FileReplaceSave writer: the whole file that the FileT in context is open on. */
+ResultCode EFileBytesCopy(FileT* to, void* context);
 /* The local path of a name: the folder of the kind (or the name's own kind) followed by the
    name's last component, which must be a plain name with that kind's extension; null else. */
 UStr       EFileLocalPath(const char* name, const FileKind* kind);
@@ -894,6 +896,9 @@ ResultCode EdViewMaskReduce(EViewRef* ref, EdPropEdit* edit);
 /* A new scene (14) or view (16) definition of the editor record, placed after the file's last
    live definition of the kind, or after its last scene definition. */
 ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind, RPartDef** def);
+/* The new definition's path prefix: the slot the declaration table gives its next entry
+   (stored in *slot, which LHTableAdd must then take), then 0. */
+ResultCode EdDefSrcSlotSet(LHTable* decls, DefSrc* src, int32_t* slot);
 /* An instance of the source definition in the holder definition's contents. */
 ResultCode EdPartInstMake(RFile* holderFile, RFile* sourceFile, RPartDef* holder, RPartDef* source,
                           RPartInst** inst);

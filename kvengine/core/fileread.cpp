@@ -49,8 +49,9 @@ bool SameFile(UStr path, const SummaryID& id)
     return same;
 }
 
-// The whole file the object is open on, written into the replacement's file object.
-ResultCode BytesCopy(FileT* to, void* context)
+} // namespace
+
+extern "C" ResultCode EFileBytesCopy(FileT* to, void* context)
 {
     FileT* from = static_cast<FileT*>(context);
     ResultCode rc = FileSeek(from, 0, 0);
@@ -65,6 +66,8 @@ ResultCode BytesCopy(FileT* to, void* context)
     return rc;
 }
 
+namespace {
+
 // The downloaded copy, read through its open file object, takes target's place; one that
 // fails leaves the target as it was. A read-only target is replaced as well.
 ResultCode CopyReplacing(FileT* download, const char* target)
@@ -73,7 +76,7 @@ ResultCode CopyReplacing(FileT* download, const char* target)
     bool readOnly = FileExist(target, &attributes) && (attributes & FILE_ATTRIBUTE_READONLY);
     if (readOnly)
         FileAttributesSet(target, attributes & ~FILE_ATTRIBUTE_READONLY);
-    ResultCode rc = FileReplaceSave(target, BytesCopy, download);
+    ResultCode rc = FileReplaceSave(target, EFileBytesCopy, download);
     if (rc != RC_OK && readOnly)
         FileAttributesSet(target, attributes);
     return rc;

@@ -17,6 +17,17 @@ bool RawCopy(UStr* slot, UStr text)
 
 } // namespace
 
+extern "C" ResultCode EdDefSrcSlotSet(LHTable* decls, DefSrc* src, int32_t* slot)
+{
+    // The definition takes the slot the table will give it next; its add must take that one.
+    if (!decls || !src || !slot || LHTableNextFreeSlot(decls, slot) < 0)
+        return RC_FAIL;
+    src->prefix[0] = static_cast<uint16_t>(*slot);
+    src->prefix[1] = 0;
+    src->prefixLength = 2;
+    return RC_OK;
+}
+
 extern "C" ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind, RPartDef** out)
 {
     if (!file || !edit || !out || !file->decls || !file->prop.summary)
@@ -35,15 +46,9 @@ extern "C" ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind
         else if (kind == PART_VIEW)
             memcpy(src->props, edit->record, sizeof(EPropView));
     }
-    // The definition takes the slot the table will give it next.
     int32_t slot = -1;
-    if (rc == RC_OK && LHTableNextFreeSlot(file->decls, &slot) < 0)
-        rc = RC_FAIL;
-    if (rc == RC_OK) {
-        src->prefix[0] = static_cast<uint16_t>(slot);
-        src->prefix[1] = 0;
-        src->prefixLength = 2;
-    }
+    if (rc == RC_OK)
+        rc = EdDefSrcSlotSet(file->decls, src, &slot);
     RPartDef* def = nullptr;
     if (rc == RC_OK)
         rc = DefMake(src, &def);

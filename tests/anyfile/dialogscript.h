@@ -95,6 +95,18 @@ public:
 
     static std::string ItemText(HWND dialog, int id) { return Text(GetDlgItem(dialog, id)); }
 
+    // Every text a combo box lists, one per line.
+    static std::string ComboTexts(HWND combo)
+    {
+        std::string all;
+        for (LRESULT i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
+            char text[256] = "";
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            all += std::string(text) + "\n";
+        }
+        return all;
+    }
+
     // The text of a message box.
     static std::string MessageText(HWND box) { return ItemText(box, 0xFFFF); }
 

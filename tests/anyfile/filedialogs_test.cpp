@@ -50,14 +50,7 @@ std::string TypeShown(HWND dialog)
 // Every file type the list offers, one per line.
 std::string TypesListed(HWND dialog)
 {
-    HWND combo = GetDlgItem(dialog, cmb1);
-    std::string all;
-    for (LRESULT i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
-        char text[256] = "";
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        all += std::string(text) + "\n";
-    }
-    return all;
+    return DialogScript::ComboTexts(GetDlgItem(dialog, cmb1));
 }
 
 // Chooses the file type at position index (from 0) as the user would.

@@ -15,6 +15,10 @@
 //                                             for every part of FILE's view, to the view settled
 //   e2edriver plan BIN FILE                   time of the floor plan wizard's build of a large
 //                                             H-shaped plan into FILE's design
+//   e2edriver import BIN JPEG                 time from OK in File > Import Image (JPEG as
+//                                             Material; a 4000 x 3000 picture is written there
+//                                             first when JPEG does not exist) to the Imported
+//                                             Images catalog saved and the program idle
 // BIN is the program's folder, OUT and GOLDEN folders, all as Windows paths. Times are
 // printed as "time NAME MILLISECONDS"; the moment the frame is idle as "idle-at EPOCHMS".
 #include "../anyfile/net/netserver.h"
@@ -33,6 +37,9 @@
 #include <thread>
 #include "kvtypes.h"
 #include "session.h"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "stb_image_write.h"
 
 namespace {
 
@@ -45,6 +52,7 @@ const int kOpen = 101;              // File > Open
 const int kHistoryFirst = 111;      // File > the newest history item
 const int kWindowFirst = 511;       // Window > the first view
 const int kViewReport = 313;        // View > Report
+const int kImportImage = 40034;     // File > Import Image
 const char kReportClass[] = "VexmarReportViewerControlClass";
 const int kWindowLast = 519;
 // Toolbar buttons: the engine enables them by what is selected, modified and undoable.
@@ -1960,6 +1968,75 @@ int Usage()
 
 } // namespace
 
+// A 4000 x 3000 JPEG of smooth gradients (what a camera gives compresses alike) at path.
+bool LargeJpegWrite(const std::string& path)
+{
+    const int width = 4000, height = 3000;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            p[0] = static_cast<unsigned char>(x * 255 / width);
+            p[1] = static_cast<unsigned char>(y * 255 / height);
+            p[2] = static_cast<unsigned char>((x + y) & 0xFF);
+        }
+    return stbi_write_jpg(path.c_str(), width, height, 3, rgb.data(), 90) != 0;
+}
+
+// File > Import Image of JPEG as Material, into the program folder's Imported Images catalog
+// (made anew for the run, and removed after it): from the dialog's OK to the catalog saved
+// (its item is put in the world window before the save) and the program idle.
+int ImportTime(const std::string& bin, const std::string& jpeg)
+{
+    const std::string catalog = bin + "\\Catalog\\Imported_Images.kvc";
+    try {
+        if (GetFileAttributesA(jpeg.c_str()) == INVALID_FILE_ATTRIBUTES && !LargeJpegWrite(jpeg))
+            Fail("cannot write %s", jpeg.c_str());
+        DeleteFileA(catalog.c_str());
+        Program program;
+        HWND frame = StartIdle(program, bin, "");
+        SplashGone(program, frame);
+        PostMessageA(frame, WM_COMMAND, kImportImage, 0);
+        HWND dialog = nullptr;
+        // The new catalog's note comes first; it is answered OK.
+        if (!WaitFor(
+                [&] {
+                    if (HWND box = MessageBoxOf(program.pi.dwProcessId))
+                        PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    return (dialog = TopFind("#32770", "Import Image")) != nullptr && GetDlgItem(dialog, 1010);
+                },
+                60000))
+            Fail("no Import Image dialog");
+        SetDlgItemTextA(dialog, 1010, jpeg.c_str());
+        Idle(program.pi.hProcess, 60000);
+        WIN32_FILE_ATTRIBUTE_DATA before{};
+        if (!GetFileAttributesExA(catalog.c_str(), GetFileExInfoStandard, &before))
+            Fail("no catalog at %s", catalog.c_str());
+        int64_t start = EpochMs();
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        bool saved = WaitFor(
+            [&] {
+                WIN32_FILE_ATTRIBUTE_DATA now{};
+                return GetFileAttributesExA(catalog.c_str(), GetFileExInfoStandard, &now) &&
+                       (now.nFileSizeLow != before.nFileSizeLow ||
+                        CompareFileTime(&now.ftLastWriteTime, &before.ftLastWriteTime) != 0);
+            },
+            60000);
+        if (!saved)
+            Fail("the catalog was not saved");
+        Idle(program.pi.hProcess, 60000);
+        int64_t done = EpochMs();
+        Log("time import %lld", static_cast<long long>(done - start));
+        CloseProgram(program, frame);
+        DeleteFileA(catalog.c_str());
+    } catch (const StepFailure& e) {
+        Log("import failed: %s\nwindows:\n%s", e.what(), WindowList().c_str());
+        DeleteFileA(catalog.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
@@ -1989,5 +2066,7 @@ int main(int argc, char** argv)
         return PartHeightTime(argv[2], argv[3]);
     if (mode == "plan" && argc == 4)
         return PlanTime(argv[2], argv[3]);
+    if (mode == "import" && argc == 4)
+        return ImportTime(argv[2], argv[3]);
     return Usage();
 }

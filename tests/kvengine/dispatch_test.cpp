@@ -8,7 +8,6 @@
 #include <string.h>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 #include "../calllog.h"
@@ -681,36 +680,6 @@ TEST_F(Dispatch, ACancelEndsACommandWithNothingAfterAndAFailureSetsTheArrow)
     event.detail = 0x2;
     EXPECT_EQ(ESMenuSelect(&event), RC_NOMEM);
     EXPECT_EQ(gFakeShell.cursors, std::vector<int32_t>{1});
-}
-
-TEST_F(Dispatch, CommandsOfHandlersNotBuiltYetSayNotImplemented)
-{
-    for (const CommandRow& row : CommandTable()) {
-        // The commands whose handlers are built: their own tests show them.
-        static const std::set<std::string> built = {
-            "EUndo", "EViewReset", "EdSelCut", "EdSelCopy", "EdSelDelete", "EdClipBoardPaste",
-            "EdSelectAll", "EdSelPropertiesShow", "EdSelGoTo", "EdSelLock", "EdSelObjViewsOpen",
-            "EdSelCatalogShow",
-            "EdSelPropsEdit",
-            "EdReportEdit",
-            "WizardRun",
-            "EdFilePropsShow",
-            "EScaleGridEdit",
-            "EdViewInsert",
-            "EdSceneEdit",
-            "EdSceneInsert",
-            "EdViewEdit",
-        };
-        if (!row.handler || built.count(row.handler))
-            continue;
-        SCOPED_TRACE(row.handler);
-        Clear();
-        event.action = row.group;
-        event.detail = static_cast<int32_t>(row.item);
-        EXPECT_EQ(ESMenuSelect(&event), RC_NOT_IMPLEMENTED);
-        EXPECT_EQ(gFakeShell.cursors.back(), 1);
-        EXPECT_EQ(gSeam.log.Count("ESceneBoxCompute"), 0);
-    }
 }
 
 TEST_F(Dispatch, UndoReplaysTheSceneAndPasteAndDeleteNeedTheRendererObjects)

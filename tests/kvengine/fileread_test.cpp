@@ -5,13 +5,9 @@
 #include "../shared/fakeshell.h"
 #include "enginefiles.h"
 
-namespace {
-
+// A copy that breaks off halfway: the bytes after the first write do not reach the file. Also
+// set by the image import's tests, for a catalog template that cannot be written.
 bool gCopyBreaks = false;
-
-} // namespace
-
-// A copy that breaks off halfway: the bytes after the first write do not reach the file.
 extern "C" ResultCode __real_FileWrite(FileT* f, const void* buffer, int32_t count);
 extern "C" ResultCode __wrap_FileWrite(FileT* f, const void* buffer, int32_t count)
 {
