@@ -371,6 +371,8 @@ ResultCode EdSelListHandlesRemove(void);
 ResultCode EdSelListHandlesAdd(void);
 ResultCode EdDeletedDefUsersMark(RFile* file, LHTable* table, RPartDef* def);
 ResultCode EdDeletedDefUsersSettle(RFile* file, LHTable* table);
+/* Marks and settles the users of a definition about to be deleted in every other open file. */
+ResultCode EdDeletedDefUsersUpdate(RFile* defFile, RPartDef* def);
 ResultCode EdObjPropsShow(HWND window, RPartInst* inst);
 
 /* ---- Lookups of files, scenes and parts ---------------------------------------------------
