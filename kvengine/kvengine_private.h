@@ -896,6 +896,9 @@ ResultCode EdViewMaskReduce(EViewRef* ref, EdPropEdit* edit);
 /* A new scene (14) or view (16) definition of the editor record, placed after the file's last
    live definition of the kind, or after its last scene definition. */
 ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind, RPartDef** def);
+/* The engine's kept copy of the view record (what Reset View goes back to) made equal to the
+   view's record. */
+ResultCode EdViewKeptRecordRefresh(RPartInst* view);
 /* An instance of the source definition in the holder definition's contents. */
 ResultCode EdPartInstMake(RFile* holderFile, RFile* sourceFile, RPartDef* holder, RPartDef* source,
                           RPartInst** inst);
