@@ -373,6 +373,8 @@ ResultCode EdSelListHandlesRemove(void);
 ResultCode EdSelListHandlesAdd(void);
 ResultCode EdDeletedDefUsersMark(RFile* file, LHTable* table, RPartDef* def);
 ResultCode EdDeletedDefUsersSettle(RFile* file, LHTable* table);
+/* Marks and settles the users of a definition about to be deleted in every other open file. */
+ResultCode EdDeletedDefUsersUpdate(RFile* defFile, RPartDef* def);
 ResultCode EdObjPropsShow(HWND window, RPartInst* inst);
 
 /* ---- Lookups of files, scenes and parts ---------------------------------------------------
@@ -899,6 +901,9 @@ ResultCode EdPartDefMake(RFile* file, EdPropEdit* edit, PartKind kind, RPartDef*
 /* The new definition's path prefix: the slot the declaration table gives its next entry
    (stored in *slot, which LHTableAdd must then take), then 0. */
 ResultCode EdDefSrcSlotSet(LHTable* decls, DefSrc* src, int32_t* slot);
+/* The engine's kept copy of the view record (what Reset View goes back to) made equal to the
+   view's record. */
+ResultCode EdViewKeptRecordRefresh(RPartInst* view);
 /* An instance of the source definition in the holder definition's contents. */
 ResultCode EdPartInstMake(RFile* holderFile, RFile* sourceFile, RPartDef* holder, RPartDef* source,
                           RPartInst** inst);

@@ -52,6 +52,28 @@ const char* TextOf(UStr s)
 
 } // namespace
 
+extern "C" ResultCode EdDeletedDefUsersUpdate(RFile* defFile, RPartDef* def)
+{
+    Engine* engine = EngineGet();
+    if (!defFile || !def || !engine || !engine->openFiles)
+        return RC_FAIL;
+    LHTable* open = engine->openFiles;
+    for (int32_t slot = LHTableHead(open); slot >= 0; slot = LHTableItemNext(open, slot)) {
+        RFile* file = static_cast<RFile*>(LHTableItemGet(open, slot));
+        if (!file || file == defFile)
+            continue;
+        uint16_t path[RINSTPATH_MAX] = {};
+        ResultCode rc = EdDeletedDefUsersMark(file, file->decls, def);
+        if (rc == RC_OK)
+            rc = EdDeletedInstInitsMark(file, file->decls, path, 0);
+        if (rc == RC_OK)
+            rc = EdDeletedDefUsersSettle(file, file->decls);
+        if (rc != RC_OK)
+            return rc;
+    }
+    return RC_OK;
+}
+
 extern "C" ResultCode ESObjDelete(RPartInst* inst, int32_t openFileIndex, HWND)
 {
     Engine* engine = EngineGet();
@@ -63,20 +85,9 @@ extern "C" ResultCode ESObjDelete(RPartInst* inst, int32_t openFileIndex, HWND)
     ResultCode rc = RDefFromInst(catalog, inst, &defFile, &def);
     if (rc != RC_OK)
         return rc;
-    LHTable* open = engine->openFiles;
-    for (int32_t slot = LHTableHead(open); slot >= 0; slot = LHTableItemNext(open, slot)) {
-        RFile* file = static_cast<RFile*>(LHTableItemGet(open, slot));
-        if (!file || file == defFile)
-            continue;
-        uint16_t path[RINSTPATH_MAX] = {};
-        rc = EdDeletedDefUsersMark(file, file->decls, static_cast<RPartDef*>(def));
-        if (rc == RC_OK)
-            rc = EdDeletedInstInitsMark(file, file->decls, path, 0);
-        if (rc == RC_OK)
-            rc = EdDeletedDefUsersSettle(file, file->decls);
-        if (rc != RC_OK)
-            return rc;
-    }
+    rc = EdDeletedDefUsersUpdate(defFile, static_cast<RPartDef*>(def));
+    if (rc != RC_OK)
+        return rc;
     rc = EdInstRenderRemove(catalog, static_cast<RPartInst*>(inst->parent), inst, 1);
     if (rc != RC_OK)
         return rc;

@@ -233,15 +233,7 @@ extern "C" ResultCode EBuildDeclView(EViewMap* templ, RPartInst* scene, RPartIns
         return rc;
     }
     // Reset View goes back to the view as the file has it.
-    if (RViewRender* r = static_cast<RViewRender*>(EInstRender(view, PART_VIEW))) {
-        EPropViewDel(r->view);
-        r->view = nullptr;
-        const EPropView* record = static_cast<const EPropView*>(EInstProps(view));
-        if (EPropView* copy = record ? EPropViewNew() : nullptr) {
-            EPropViewCopy(copy, record);
-            r->view = copy;
-        }
-    }
+    EdViewKeptRecordRefresh(view);
     const RViewRender* r = static_cast<const RViewRender*>(EInstRender(view, PART_VIEW));
     return EdViewInvalidate(SceneOf(scene), r ? r->camera : nullptr, entry->window);
 }

@@ -152,6 +152,12 @@ ResultCode UsersWalk(RFile* file, LHTable* table, RPartDef* deleted, int32_t dep
                 rc = UsersWalk(file, EDeclContents(obj), deleted, depth + 1);
         } else if (code == DECL_PART_INST) {
             RPartInst* inst = static_cast<RPartInst*>(obj);
+            // A part deleted since the last save cannot come back without its definition:
+            // gone now, so that compiling and linking pass it over until the save drops it.
+            if (mark && inst->state == PARTSTATE_DELETED && inst->def == deleted) {
+                inst->state = PARTSTATE_GONE;
+                continue;
+            }
             if (inst->state == PARTSTATE_DELETED || inst->state == PARTSTATE_GONE)
                 continue;
             if (!mark && inst->state != PARTSTATE_DEF_MISSING) {

@@ -69,10 +69,20 @@ extern "C" ResultCode EdImageCatalogPurge(RFile* catalog)
         ResultCode found = EImagePathGet(render->name + 1, &path);
         bool exists = found == RC_OK && FileExist(path + 1, nullptr);
         UStrDel(path);
-        if (found == RC_NOMEM)
+        if (found == RC_NOMEM) {
             rc = found;
-        else if (!exists && (rc = EdInstRenderRemove(catalog, nullptr, background, 1)) == RC_OK)
-            catalog->modified = FILEMARK_MODIFIED;
+        } else if (!exists) {
+            // The save below drops the definition: the open files that use it learn first.
+            RFile* defFile = nullptr;
+            void* def = nullptr;
+            rc = RDefFromInst(catalog, background, &defFile, &def);
+            if (rc == RC_FOUND_BY_ID)
+                rc = RC_OK;
+            if (rc == RC_OK)
+                rc = EdDeletedDefUsersUpdate(defFile, static_cast<RPartDef*>(def));
+            if (rc == RC_OK && (rc = EdInstRenderRemove(catalog, nullptr, background, 1)) == RC_OK)
+                catalog->modified = FILEMARK_MODIFIED;
+        }
     }
     free(list);
     if (rc == RC_OK && catalog->modified != FILEMARK_CLEAN)

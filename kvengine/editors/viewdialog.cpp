@@ -195,7 +195,7 @@ void Apply(HWND dialog)
     EdViewMaskReduce(gEdit->view, gEdit);
     gEdit->changed |= kCamera;
     EdViewApply(gEdit->view, gEdit, 1);
-    EdViewKeptRecordRefresh(gEdit->view);
+    EdViewKeptRecordRefresh(gEdit->view->view);
     gEdit->changed = 0;
     ++gRenameCounter;
     SendMessageA(dialog, EDM_VIEWAPPLYSTATE, 0, 0);

@@ -23,9 +23,6 @@ ResultCode EdViewDialogRun(HWND parent, EdViewDialogParam* param);
 INT_PTR CALLBACK EdViewDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 ResultCode EdViewDialogFieldsShow(HWND dialog, EdPropEdit* edit);
 ResultCode EdViewDialogFieldsRead(HWND dialog, EdPropEdit* edit, const EdPropEdit* baseline);
-// The engine's kept copy of the view record (what Reset View goes back to) made equal to the
-// view's record.
-ResultCode EdViewKeptRecordRefresh(EViewRef* ref);
 
 #ifdef __cplusplus
 }

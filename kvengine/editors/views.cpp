@@ -158,10 +158,10 @@ extern "C" ResultCode EdViewCreate(EViewRef* ref, EdPropEdit* edit)
     return rc;
 }
 
-extern "C" ResultCode EdViewKeptRecordRefresh(EViewRef* ref)
+extern "C" ResultCode EdViewKeptRecordRefresh(RPartInst* view)
 {
-    RViewRender* r = ref ? static_cast<RViewRender*>(EInstRender(ref->view, PART_VIEW)) : nullptr;
-    const EPropView* record = ref ? static_cast<const EPropView*>(EInstProps(ref->view)) : nullptr;
+    RViewRender* r = static_cast<RViewRender*>(EInstRender(view, PART_VIEW));
+    const EPropView* record = static_cast<const EPropView*>(EInstProps(view));
     if (!r || !record)
         return RC_FAIL;
     if (!r->view && !(r->view = EPropViewNew()))
@@ -241,6 +241,6 @@ extern "C" ResultCode EdViewEdit(ESEvent* event, EViewRef* ref, int32_t dialog)
     // The camera is always written, so that the view keeps where the user has walked to.
     edit->changed |= 0x10 | 0x20 | 0x40;
     ResultCode rc = EdViewApply(ref, edit, 1);
-    ResultCode kept = EdViewKeptRecordRefresh(ref);
+    ResultCode kept = EdViewKeptRecordRefresh(ref->view);
     return rc != RC_OK ? rc : kept;
 }

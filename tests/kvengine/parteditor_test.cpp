@@ -52,6 +52,18 @@ TEST_F(PartEditor, APositionShowsInTheViewsFeetAndIsStoredInMetres)
     EXPECT_EQ(unit, "feet");
     EXPECT_NEAR(applied, 0.6096f, 1e-5f);
     EXPECT_NEAR(Props<EPropPart>(Chair(0))->position[0], 0.6096f, 1e-5f);
+    // One initialiser holds the position's x, replacing the one written before the dialog.
+    std::vector<float> stored;
+    for (const RInstInit* init : Inits(Chair(0)->twin)) {
+        const int32_t n = init->target.length;
+        if (n >= 2 && init->target.steps[n - 2] == 11 && init->target.steps[n - 1] == 0) {
+            float v = 0.0f;
+            memcpy(&v, init->source.value.bytes, sizeof v);
+            stored.push_back(v);
+        }
+    }
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NEAR(stored[0], 0.6096f, 1e-5f);
 }
 
 TEST_F(PartEditor, AHeightForALockedAndAFreePartKeepsEachLockWord)

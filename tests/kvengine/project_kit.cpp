@@ -24,6 +24,16 @@ int Count(RPartInst* parent, PartKind kind)
     return n;
 }
 
+std::vector<RInstInit*> Inits(RPartInst* holder)
+{
+    std::vector<RInstInit*> out;
+    LHTable* t = holder->contents;
+    for (int32_t s = LHTableHead(t); t && s >= 0; s = LHTableItemNext(t, s))
+        if (EDeclCode(LHTableItemGet(t, s)) == DECL_INST_INIT)
+            out.push_back(static_cast<RInstInit*>(LHTableItemGet(t, s)));
+    return out;
+}
+
 void ProjectTest::Load(int id, const std::string& name)
 {
     project = name;

@@ -4,11 +4,14 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include "fixturefiles.h"
 
 // The n-th child part instance of the kind, or null; how many there are.
 RPartInst* Child(RPartInst* parent, PartKind kind, int n = 0);
 int Count(RPartInst* parent, PartKind kind);
+// The property initialisers the instance holds, in table order.
+std::vector<RInstInit*> Inits(RPartInst* holder);
 
 // The test program's KVFILE resources (metafile_fixtures.rc) of the editing and editors projects.
 constexpr int kEditingProject = 201;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 #include "kvengine_private.h"
+#include "project_kit.h"
 
 namespace {
 
@@ -14,16 +15,6 @@ using Path = std::vector<uint16_t>;
 Path TargetOf(const RInstInit* init)
 {
     return Path(init->target.steps, init->target.steps + init->target.length);
-}
-
-std::vector<RInstInit*> Inits(RPartInst* holder)
-{
-    std::vector<RInstInit*> out;
-    LHTable* t = holder->contents;
-    for (int32_t s = LHTableHead(t); t && s >= 0; s = LHTableItemNext(t, s))
-        if (EDeclCode(LHTableItemGet(t, s)) == DECL_INST_INIT)
-            out.push_back(static_cast<RInstInit*>(LHTableItemGet(t, s)));
-    return out;
 }
 
 // The byte offset a field path names, walked through the layout independently of the writers.

@@ -2,7 +2,7 @@
 // into every view of the scene with the grid following its world side.
 #include <windows.h>
 #include <math.h>
-#include "fixturefiles.h"
+#include "view_project.h"
 #include "bitmap_kit.h"
 #include "helpcalls.h"
 #include "../anyfile/dialogscript.h"
@@ -49,14 +49,11 @@ TEST(ScalePresets, StandardScalesAreRecognisedByTheWholeWorldLength)
     EXPECT_EQ(worldUnit, 1) << "the world unit is the paper unit first";
 }
 
-class ScaleGrid : public EngineTest {
+class ScaleGrid : public ViewProjectTest {
 protected:
     void SetUp() override
     {
-        Start(BinDir().substr(0, BinDir().size() - 1));
-        ASSERT_EQ(Open(BinDir() + "resource.kvm"), RC_OK);
-        view = NewProject();
-        ref = Resolve(view);
+        ViewProjectTest::SetUp();
         ASSERT_NE(ref.scene, nullptr);
         // A second view of the scene, looking from the top.
         RPartDef* top = nullptr;
@@ -74,7 +71,6 @@ protected:
         HelpCallsTake();
     }
 
-    EPropView* Record(int32_t v) { return static_cast<EPropView*>(EInstProps(Resolve(v).view)); }
     EPropScene* Scene() { return static_cast<EPropScene*>(EInstProps(ref.scene)); }
 
     void Scale(EUnit worldUnit, float worldLength, EUnit paperUnit, float paperLength)
@@ -136,9 +132,6 @@ protected:
         EXPECT_TRUE(script.Finished());
         return rc;
     }
-
-    int32_t view = -1;
-    EViewRef ref{};
 };
 
 TEST_F(ScaleGrid, TheDialogOpensOnTheStandardScaleTheViewShows)

@@ -87,6 +87,21 @@ protected:
         return b ? TextOf(ESummaryNameGet(ref.file, b)) : "";
     }
 
+    // The background parts the scene's definition holds, in any state.
+    std::vector<RPartInst*> BackgroundParts()
+    {
+        RFile* defFile = nullptr;
+        RPartDef* def = nullptr;
+        EXPECT_EQ(EdSceneDefFind(ref.file, ref.scene, &defFile, &def), RC_OK);
+        std::vector<RPartInst*> parts;
+        LHTable* t = def ? def->contents : nullptr;
+        for (int32_t s = t ? LHTableHead(t) : -1; s >= 0; s = LHTableItemNext(t, s))
+            if (RPartInst* p = EPartInstAt(t, s); p && p->kind == PART_BACKGROUND)
+                parts.push_back(p);
+        return parts;
+    }
+    void Save() { ASSERT_EQ(EFileSave(ref.file, nullptr, nullptr, ref.file->prop.kind), RC_OK); }
+
     EPropScene* Record() { return static_cast<EPropScene*>(EInstProps(ref.scene)); }
     void Colour(const float* c) { memcpy(Record()->background, c, sizeof Record()->background); }
     int Initialisers() { return SlotCount(ref.scene->twin->contents); }
@@ -256,6 +271,10 @@ TEST_F(SceneEditor, ClearingColourResetsItAndAChosenColourRenewsTheBackgroundPar
     EXPECT_EQ(Shown(ref.scene), "Sky");
     EXPECT_NE(Background(ref.scene), old);
     EXPECT_EQ(old->state, PARTSTATE_DELETED) << "purged when the file is saved";
+    EXPECT_EQ(BackgroundParts().size(), 3u) << "both colour changes left their part until the save";
+    Save();
+    EXPECT_EQ(BackgroundParts(), std::vector<RPartInst*>{Background(ref.scene)->twin});
+    EXPECT_EQ(Shown(ref.scene), "Sky");
 }
 
 TEST_F(SceneEditor, ApplyWritesAndStaysOpenAndCancelAfterwardsKeepsIt)
@@ -322,6 +341,30 @@ TEST_F(SceneEditor, ABackgroundTheListCannotOfferIsKeptUnlessItsPictureIsGone)
               }),
               RC_OK);
     EXPECT_EQ(Background(ref.scene), nullptr);
+}
+
+// The catalog check that follows a removal drops "Sky" from the catalog for good, while the
+// project still holds the removed part until it is saved: a later background must still be made.
+TEST_F(SceneEditor, ABackgroundRemovedWithItsPictureLeavesTheSceneOpenToAnother)
+{
+    ASSERT_TRUE(DeleteFileA((images + "\\Sky.bmp").c_str()));
+    EXPECT_EQ(Edit([](HWND) {}), RC_OK);
+    EXPECT_EQ(Background(ref.scene), nullptr);
+    EXPECT_EQ(LiveBackgrounds(catalog), std::vector<std::string>{"Sky Blue"});
+    EXPECT_EQ(catalog->modified, FILEMARK_CLEAN) << "the catalog was saved without it";
+
+    EXPECT_EQ(Edit([](HWND d) {
+                  Toggle(d, IDC_SCENE_IMAGE, true);
+                  Choose(d, 0);
+              }),
+              RC_OK);
+    EXPECT_EQ(Shown(ref.scene), "Sky Blue");
+    EXPECT_TRUE(gFakeShell.reports.empty()) << "no definition reported missing";
+
+    // The removed part goes at the save.
+    Save();
+    EXPECT_EQ(Shown(ref.scene), "Sky Blue");
+    EXPECT_EQ(BackgroundParts(), std::vector<RPartInst*>{Background(ref.scene)->twin});
 }
 
 TEST_F(SceneEditor, APictureGoneWhileTheDialogShowsIsToldAndItsEntryDropped)

@@ -2,7 +2,7 @@
 // retitles its windows, and a new scene made from the built-in template.
 #include <windows.h>
 #include <set>
-#include "fixturefiles.h"
+#include "project_kit.h"
 
 namespace {
 
@@ -12,13 +12,9 @@ using Path = std::vector<uint16_t>;
 std::set<Path> FieldPaths(RPartInst* holder)
 {
     std::set<Path> out;
-    LHTable* t = holder->contents;
-    for (int32_t s = LHTableHead(t); t && s >= 0; s = LHTableItemNext(t, s))
-        if (EDeclCode(LHTableItemGet(t, s)) == DECL_INST_INIT) {
-            const RInstInit* init = static_cast<const RInstInit*>(LHTableItemGet(t, s));
-            if (init->state != PARTSTATE_DELETED && init->target.length > 3)
-                out.insert(Path(init->target.steps + 3, init->target.steps + init->target.length));
-        }
+    for (const RInstInit* init : Inits(holder))
+        if (init->state != PARTSTATE_DELETED && init->target.length > 3)
+            out.insert(Path(init->target.steps + 3, init->target.steps + init->target.length));
     return out;
 }
 

@@ -1,4 +1,5 @@
-// The templates of the Scene Editor, Properties and Scale and Grid dialogs: size, font and controls.
+// The templates of the Scene Editor (107), View Editor (106), Properties (115) and Scale and Grid
+// (110) dialogs: size, font and controls.
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <set>

@@ -11,6 +11,7 @@
 #include "../../kvengine/core/scenebuild.h"
 #include "editors/scenedialogs.h"
 #include "helpcalls.h"
+#include "project_kit.h"
 #include "view_project.h"
 
 namespace {
@@ -118,10 +119,8 @@ protected:
     std::vector<Path> Written() const
     {
         std::vector<Path> fields;
-        LHTable* t = ref.view->twin->contents;
-        for (int32_t s = t ? LHTableHead(t) : -1; s >= 0; s = LHTableItemNext(t, s))
-            if (const auto* init = static_cast<const RInstInit*>(LHTableItemGet(t, s));
-                EDeclCode(init) == DECL_INST_INIT && init->target.length >= 3)
+        for (const RInstInit* init : Inits(ref.view->twin))
+            if (init->target.length >= 3)
                 fields.push_back(Path(init->target.steps + init->target.length - 3,
                                       init->target.steps + init->target.length));
         return fields;
