@@ -68,6 +68,10 @@ protected:
         std::pair<UINT, WPARAM> first{0, 0};
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            // The tests send every mouse message themselves; a move the system queues for the
+            // real pointer (after a window appears under it) would change the status line.
+            if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
+                continue;
             if (m.hwnd == editor && m.message >= WM_USER && m.message <= WM_USER + 15 && first.first == 0)
                 first = {m.message, m.wParam};
             TranslateMessage(&m);
