@@ -11,6 +11,7 @@
 #include "helpcalls.h"
 #include "../anyfile/dialogscript.h"
 #include "../shared/picturewrite.h"
+#include "imagecatalog_kit.h"
 #include "../../kvengine/editors/imageimport.h"
 
 extern bool gCopyBreaks;   // fileread_test.cpp: FileWrite fails half way
@@ -740,6 +741,50 @@ TEST_F(ImportDialog, ABackgroundIsCopiedIntoImagesAndNamesTheCopy)
     EXPECT_EQ(EdImageCatalogsCheck(0), RC_OK);
     EXPECT_TRUE(DefsOf(catalog, PART_BACKGROUND).empty() || !EInstIsLive(InstIn(catalog, kBackgrounds, backgrounds[0])));
     EXPECT_NE(FileBytes(catalogPath), before);
+}
+
+// An imported background is offered by the Scene Editor of a project; once its picture has gone
+// from "Images" the check drops it from the catalog on disk, and the list no longer offers it.
+TEST_F(ImageImport, TheSceneEditorOffersAnImportedBackgroundUntilItsPictureIsGone)
+{
+    scratch.MakeFolder("Program\\Template");
+    for (const char* name : {"resource.kvm", "Template\\Normal.kvt"})
+        ASSERT_TRUE(CopyFileA((BinDir() + name).c_str(), PathOf(name).c_str(), FALSE)) << name;
+    ASSERT_EQ(Open(PathOf("resource.kvm")), RC_OK);
+    const int32_t view = NewProject();
+    ASSERT_GE(view, 0);
+    RFile* catalog = EdImageCatalogGet(nullptr, 1);
+    ASSERT_NE(catalog, nullptr);
+    scratch.MakeFolder("Program\\Images");
+    const std::string copy = PathOf("Images\\Dawn.jpg");
+    ASSERT_TRUE(PictureWrite(copy, 16, 16, RGB(0, 0, 200)));
+    ASSERT_EQ(Import(catalog, copy, EDIMPORT_BACKGROUND, "Dawn", "Early"), RC_OK);
+    ASSERT_EQ(EFileSave(catalog, nullptr, nullptr, catalog->prop.kind), RC_OK);
+    // The list reads the catalog as it is on disk.
+    Close(catalog);
+    auto offered = [&] {
+        std::vector<std::string> entries;
+        EXPECT_EQ(SceneEditorRun(view, 2, 0x800, [&](HWND d) { entries = SceneImageEntries(d); }, IDCANCEL),
+                  RC_OK);
+        return entries;
+    };
+    EXPECT_EQ(offered(), std::vector<std::string>{"Dawn"});
+
+    ASSERT_TRUE(DeleteFileA(copy.c_str()));
+    EXPECT_EQ(EdImageCatalogsCheck(0), RC_OK);
+    catalog = FileNamed("Imported_Images.kvc");
+    ASSERT_NE(catalog, nullptr);
+    Close(catalog);
+    ASSERT_EQ(Open(catalogPath), RC_OK);
+    catalog = FileNamed("Imported_Images.kvc");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(DefsOf(catalog, PART_BACKGROUND).empty()) << "the saved catalog keeps no background";
+    RPartInst** list = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(EFileBackgroundsGet(catalog, &list, &count), RC_OK);
+    free(list);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(offered().empty());
 }
 
 } // namespace
