@@ -483,7 +483,8 @@ TEST_F(ImportDialog, StartsOnMaterialWithItsLimitsAndFollowsTheChoice)
 }
 
 // The settings: keep-aspect and no stretch at start, stretch set by the first Picture only,
-// the tile height from each picture's aspect, the Texture Editor's edits kept on its OK only;
+// the tile height from each picture's aspect, the Texture Editor titled by the choice and its
+// edits kept on its OK only;
 // and the preview box showing the picture with its aspect while Preview is checked.
 TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
 {
@@ -514,14 +515,17 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
         DeleteDC(dc);
         return c;
     };
-    auto editor = [](bool ok) -> DialogScript::Step {
-        return [ok] {
+    std::vector<std::string> titles, names;
+    auto editor = [&](bool ok) -> DialogScript::Step {
+        return [ok, &titles, &names] {
             HWND t = nullptr;
             for (HWND w : DialogScript::Dialogs())
                 if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
                     t = w;
             if (!t)
                 return false;
+            titles.push_back(DialogScript::Text(t));
+            names.push_back(DialogScript::ItemText(t, 1026));
             SetDlgItemTextA(t, 1028, "3");
             SendMessageA(t, EDM_VALIDATE, 1028, 0);
             DialogScript::Click(t, ok ? IDOK : IDCANCEL);
@@ -548,11 +552,13 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
         Type(d, IDC_IMPORT_PATH, wide);
         CheckDlgButton(d, IDC_IMPORT_SHOW, BST_CHECKED);
         unchecked = drawnAt(d, 50, 50);
+        Type(d, IDC_IMPORT_NAME, "Brick");
         DialogScript::Click(d, IDC_IMPORT_SETTINGS);
     }));
     script.Then(editor(false));
     script.Then(Do([&](HWND d) {
         width = record->settings->tileWidth;
+        Choose(d, IDC_IMPORT_PICTURE);
         DialogScript::Click(d, IDC_IMPORT_SETTINGS);
     }));
     script.Then(editor(true));
@@ -562,6 +568,8 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
     script.Stop();
     EXPECT_TRUE(script.Finished()) << script.StepsDone();
     EXPECT_EQ(stretch, (std::vector<uint32_t>{0x04, 0x05, 0x04}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Material Settings", "Picture Settings"})) << "titled by the choice";
+    EXPECT_EQ(names, (std::vector<std::string>{"Brick", "Brick"})) << "the Name field in the name box";
     EXPECT_FLOAT_EQ(width, 2.0f) << "the Texture Editor's Cancel keeps the settings";
     EXPECT_FLOAT_EQ(height, 0.5f);
     EXPECT_FLOAT_EQ(record->settings->tileWidth, 3.0f) << "its OK keeps the edit";
