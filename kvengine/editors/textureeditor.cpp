@@ -196,8 +196,10 @@ extern "C" ResultCode EdTextureDialogFieldsShow(HWND dialog, EdPropEdit* edit)
     if (!dialog || !edit || !edit->record)
         return RC_FAIL;
     const EPropTexture* r = Record(edit);
-    if (edit->name)
-        SetWindowTextA(dialog, edit->name + 1);
+    // A caller that names the settings apart from the item (Import Image) gives that title;
+    // the Material Editor's record carries the texture's name as its name.
+    if (UStr title = edit->textureName ? edit->textureName : edit->name)
+        SetWindowTextA(dialog, title + 1);
     SendDlgItemMessageA(dialog, kName, EM_LIMITTEXT, 128, 0);
     if (edit->differs & 0x400) {
         SetDlgItemTextA(dialog, kName, "");

@@ -4,10 +4,58 @@
 #pragma once
 #include <windows.h>
 #include <algorithm>
+#include <functional>
 #include "fixturefiles.h"
 #include "../anyfile/dialogscript.h"
+#include "editors/scenedialogs.h"
 
 constexpr uint32_t kSkies = 0x7100, kDesign = 0x7200;
+
+// The Scene Editor reached from the menu of the view: Edit > Scene (group 2, item 0x800) or
+// Insert > Scene (group 8, item 1), with the steps on the dialog (kept in dialog when given)
+// and then the button; more steps may follow on the script. The menu command's code.
+inline ResultCode SceneEditorRun(int32_t view, int32_t group, uint32_t item, const std::function<void(HWND)>& steps,
+                                 int button = IDOK, const std::function<void(DialogScript&)>& more = {},
+                                 HWND* dialog = nullptr)
+{
+    DialogScript script;
+    script.Then([&] {
+        HWND d = DialogScript::FindDialog("Scene Editor");
+        if (!d)
+            return false;
+        if (dialog)
+            *dialog = d;
+        steps(d);
+        if (button)
+            DialogScript::Click(d, button);
+        return true;
+    });
+    if (more)
+        more(script);
+    script.Start();
+    ESEvent event{};
+    event.view = view;
+    event.kind = 5;
+    event.action = group;
+    event.detail = static_cast<int32_t>(item);
+    ResultCode rc = ESMenuSelect(&event);
+    script.Stop();
+    EXPECT_TRUE(script.Finished());
+    return rc;
+}
+
+// The entries of the Scene Editor's background list, in list order.
+inline std::vector<std::string> SceneImageEntries(HWND d)
+{
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendDlgItemMessageA(d, IDC_SCENE_IMAGES, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[128] = "";
+        SendDlgItemMessageA(d, IDC_SCENE_IMAGES, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
 
 class ImageCatalogTest : public EngineTest {
 protected:

@@ -11,6 +11,7 @@
 #include "helpcalls.h"
 #include "../anyfile/dialogscript.h"
 #include "../shared/picturewrite.h"
+#include "imagecatalog_kit.h"
 #include "../../kvengine/editors/imageimport.h"
 
 extern bool gCopyBreaks;   // fileread_test.cpp: FileWrite fails half way
@@ -482,7 +483,8 @@ TEST_F(ImportDialog, StartsOnMaterialWithItsLimitsAndFollowsTheChoice)
 }
 
 // The settings: keep-aspect and no stretch at start, stretch set by the first Picture only,
-// the tile height from each picture's aspect, the Texture Editor's edits kept on its OK only;
+// the tile height from each picture's aspect, the Texture Editor titled by the choice and its
+// edits kept on its OK only;
 // and the preview box showing the picture with its aspect while Preview is checked.
 TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
 {
@@ -513,14 +515,17 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
         DeleteDC(dc);
         return c;
     };
-    auto editor = [](bool ok) -> DialogScript::Step {
-        return [ok] {
+    std::vector<std::string> titles, names;
+    auto editor = [&](bool ok) -> DialogScript::Step {
+        return [ok, &titles, &names] {
             HWND t = nullptr;
             for (HWND w : DialogScript::Dialogs())
                 if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
                     t = w;
             if (!t)
                 return false;
+            titles.push_back(DialogScript::Text(t));
+            names.push_back(DialogScript::ItemText(t, 1026));
             SetDlgItemTextA(t, 1028, "3");
             SendMessageA(t, EDM_VALIDATE, 1028, 0);
             DialogScript::Click(t, ok ? IDOK : IDCANCEL);
@@ -547,11 +552,13 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
         Type(d, IDC_IMPORT_PATH, wide);
         CheckDlgButton(d, IDC_IMPORT_SHOW, BST_CHECKED);
         unchecked = drawnAt(d, 50, 50);
+        Type(d, IDC_IMPORT_NAME, "Brick");
         DialogScript::Click(d, IDC_IMPORT_SETTINGS);
     }));
     script.Then(editor(false));
     script.Then(Do([&](HWND d) {
         width = record->settings->tileWidth;
+        Choose(d, IDC_IMPORT_PICTURE);
         DialogScript::Click(d, IDC_IMPORT_SETTINGS);
     }));
     script.Then(editor(true));
@@ -561,6 +568,8 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
     script.Stop();
     EXPECT_TRUE(script.Finished()) << script.StepsDone();
     EXPECT_EQ(stretch, (std::vector<uint32_t>{0x04, 0x05, 0x04}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Material Settings", "Picture Settings"})) << "titled by the choice";
+    EXPECT_EQ(names, (std::vector<std::string>{"Brick", "Brick"})) << "the Name field in the name box";
     EXPECT_FLOAT_EQ(width, 2.0f) << "the Texture Editor's Cancel keeps the settings";
     EXPECT_FLOAT_EQ(height, 0.5f);
     EXPECT_FLOAT_EQ(record->settings->tileWidth, 3.0f) << "its OK keeps the edit";
@@ -740,6 +749,50 @@ TEST_F(ImportDialog, ABackgroundIsCopiedIntoImagesAndNamesTheCopy)
     EXPECT_EQ(EdImageCatalogsCheck(0), RC_OK);
     EXPECT_TRUE(DefsOf(catalog, PART_BACKGROUND).empty() || !EInstIsLive(InstIn(catalog, kBackgrounds, backgrounds[0])));
     EXPECT_NE(FileBytes(catalogPath), before);
+}
+
+// An imported background is offered by the Scene Editor of a project; once its picture has gone
+// from "Images" the check drops it from the catalog on disk, and the list no longer offers it.
+TEST_F(ImageImport, TheSceneEditorOffersAnImportedBackgroundUntilItsPictureIsGone)
+{
+    scratch.MakeFolder("Program\\Template");
+    for (const char* name : {"resource.kvm", "Template\\Normal.kvt"})
+        ASSERT_TRUE(CopyFileA((BinDir() + name).c_str(), PathOf(name).c_str(), FALSE)) << name;
+    ASSERT_EQ(Open(PathOf("resource.kvm")), RC_OK);
+    const int32_t view = NewProject();
+    ASSERT_GE(view, 0);
+    RFile* catalog = EdImageCatalogGet(nullptr, 1);
+    ASSERT_NE(catalog, nullptr);
+    scratch.MakeFolder("Program\\Images");
+    const std::string copy = PathOf("Images\\Dawn.jpg");
+    ASSERT_TRUE(PictureWrite(copy, 16, 16, RGB(0, 0, 200)));
+    ASSERT_EQ(Import(catalog, copy, EDIMPORT_BACKGROUND, "Dawn", "Early"), RC_OK);
+    ASSERT_EQ(EFileSave(catalog, nullptr, nullptr, catalog->prop.kind), RC_OK);
+    // The list reads the catalog as it is on disk.
+    Close(catalog);
+    auto offered = [&] {
+        std::vector<std::string> entries;
+        EXPECT_EQ(SceneEditorRun(view, 2, 0x800, [&](HWND d) { entries = SceneImageEntries(d); }, IDCANCEL),
+                  RC_OK);
+        return entries;
+    };
+    EXPECT_EQ(offered(), std::vector<std::string>{"Dawn"});
+
+    ASSERT_TRUE(DeleteFileA(copy.c_str()));
+    EXPECT_EQ(EdImageCatalogsCheck(0), RC_OK);
+    catalog = FileNamed("Imported_Images.kvc");
+    ASSERT_NE(catalog, nullptr);
+    Close(catalog);
+    ASSERT_EQ(Open(catalogPath), RC_OK);
+    catalog = FileNamed("Imported_Images.kvc");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(DefsOf(catalog, PART_BACKGROUND).empty()) << "the saved catalog keeps no background";
+    RPartInst** list = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(EFileBackgroundsGet(catalog, &list, &count), RC_OK);
+    free(list);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(offered().empty());
 }
 
 } // namespace

@@ -119,50 +119,16 @@ protected:
     }
     static bool On(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
     static bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != 0; }
-    static std::vector<std::string> Entries(HWND d)
-    {
-        std::vector<std::string> out;
-        const int n = static_cast<int>(SendDlgItemMessageA(d, IDC_SCENE_IMAGES, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char text[128] = "";
-            SendDlgItemMessageA(d, IDC_SCENE_IMAGES, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            out.push_back(text);
-        }
-        return out;
-    }
+    static std::vector<std::string> Entries(HWND d) { return SceneImageEntries(d); }
     static int Selected(HWND d)
     {
         return static_cast<int>(SendDlgItemMessageA(d, IDC_SCENE_IMAGES, CB_GETCURSEL, 0, 0));
     }
 
-    // Edit > Scene (item 0x800) or Insert > Scene (group 8, item 1) from the menu, with the
-    // steps on the dialog and then the button; more steps may follow on the script.
     ResultCode Run(int32_t group, uint32_t item, std::function<void(HWND)> steps, int button = IDOK,
                    std::function<void(DialogScript&)> more = {})
     {
-        DialogScript script;
-        script.Then([&] {
-            HWND d = DialogScript::FindDialog("Scene Editor");
-            if (!d)
-                return false;
-            dialog = d;
-            steps(d);
-            if (button)
-                DialogScript::Click(d, button);
-            return true;
-        });
-        if (more)
-            more(script);
-        script.Start();
-        ESEvent event{};
-        event.view = view;
-        event.kind = 5;
-        event.action = group;
-        event.detail = static_cast<int32_t>(item);
-        ResultCode rc = ESMenuSelect(&event);
-        script.Stop();
-        EXPECT_TRUE(script.Finished());
-        return rc;
+        return SceneEditorRun(view, group, item, steps, button, more, &dialog);
     }
     ResultCode Edit(std::function<void(HWND)> steps, int button = IDOK, std::function<void(DialogScript&)> more = {})
     {
