@@ -116,13 +116,7 @@ struct Run {
     }
 
     // The view on top, which the frame's commands act on.
-    HWND ActiveView()
-    {
-        std::vector<HWND> views = Views(frame);
-        if (views.empty())
-            Fail("no view window");
-        return views.front();
-    }
+    HWND ActiveView() { return ActiveViewOf(frame); }
 
     // The picture of the viewport once the program is idle, with the pointer on the status bar
     // so that no tip of a view covers it.
@@ -181,12 +175,7 @@ struct Run {
     // A picture of the failing step, for whoever reads the log.
     void Keep(const Picture& p, const char* name) { PictureSave(p, out + "\\" + name); }
 
-    bool Enabled(int button)
-    {
-        HWND bar = ChildFind(frame, "ToolbarWindow32");
-        DWORD_PTR on = 0;
-        return bar && SendMessageTimeoutA(bar, TB_ISBUTTONENABLED, button, 0, SMTO_ABORTIFHUNG, 2000, &on) && on;
-    }
+    bool Enabled(int button) { return ToolbarButtonIs(frame, TB_ISBUTTONENABLED, button); }
 
     bool Selected() { return Enabled(kButtonDelete); }
 

@@ -48,6 +48,21 @@ std::vector<HWND> Views(HWND frame)
     return views;
 }
 
+HWND ActiveViewOf(HWND frame)
+{
+    std::vector<HWND> views = Views(frame);
+    if (views.empty())
+        Fail("no view window");
+    return views.front();
+}
+
+bool ToolbarButtonIs(HWND frame, UINT message, int button)
+{
+    HWND bar = ChildFind(frame, "ToolbarWindow32");
+    DWORD_PTR on = 0;
+    return bar && SendMessageTimeoutA(bar, message, button, 0, SMTO_ABORTIFHUNG, 2000, &on) && on;
+}
+
 RECT Viewport(HWND view)
 {
     return ClientScreenRect(view);

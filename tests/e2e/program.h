@@ -20,6 +20,10 @@ bool Contains(const std::string& text, const std::string& part);      // any cas
 HWND MessageBoxOf(DWORD process);
 // The view windows of the frame, in z order.
 std::vector<HWND> Views(HWND frame);
+// The view on top, which the frame's commands act on.
+HWND ActiveViewOf(HWND frame);
+// A toolbar button's state as TB_ISBUTTONENABLED or TB_ISBUTTONCHECKED answers it.
+bool ToolbarButtonIs(HWND frame, UINT message, int button);
 // Where a view shows its scene: its client area.
 RECT Viewport(HWND view);
 POINT ScreenOf(HWND view, POINT inView);
