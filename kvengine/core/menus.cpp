@@ -249,8 +249,10 @@ ResultCode Command(Engine* engine, ESEvent* event)
         return rc;
     switch (event->action) {
     case GROUP_FILE:
-        return static_cast<uint32_t>(event->detail) == FILE_PROPERTIES ? EdFilePropsShow(ref.window, ref.file)
-                                                                        : RC_OK;
+        if (static_cast<uint32_t>(event->detail) != FILE_PROPERTIES)
+            return RC_OK;
+        // A changed name or info marks the file: the Save button follows.
+        return Steps(ref).Run([&] { return EdFilePropsShow(ref.window, ref.file); }).Toolbar().rc;
     case GROUP_EDIT:
         return EditCommand(event, ref);
     case GROUP_VIEW:

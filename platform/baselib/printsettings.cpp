@@ -111,6 +111,18 @@ extern "C" int32_t TFontDlgEdit(HWND owner, LOGFONTA* font, int32_t* pointSize)
     return 0;
 }
 
+namespace {
+
+// How a system dialog that returned no choice ended: cancelled, or with no printer to offer,
+// which the dialog has already told the user (so it is not reported again), else failed.
+int32_t PrinterDialogEnd()
+{
+    DWORD error = CommDlgExtendedError();
+    return error == 0 || error == PDERR_NODEFAULTPRN ? 2 : 1;
+}
+
+} // namespace
+
 extern "C" int32_t PageSetUpDlgEdit(HWND owner, PageSetupInfo* info)
 {
     if (!info)
@@ -121,7 +133,7 @@ extern "C" int32_t PageSetUpDlgEdit(HWND owner, PageSetupInfo* info)
     setup.Flags = PSD_INTHOUSANDTHSOFINCHES | PSD_MARGINS;
     setup.rtMargin = {info->left, info->top, info->right, info->bottom};
     if (!PageSetupDlgA(&setup))
-        return CommDlgExtendedError() ? 1 : 2;
+        return PrinterDialogEnd();
     if (setup.hDevMode)
         GlobalFree(setup.hDevMode);
     if (setup.hDevNames)
@@ -141,7 +153,7 @@ extern "C" int32_t PrintDlgEdit(HWND owner, PRINTDLGA* print, PrintOptions* opti
     print->hwndOwner = owner;
     print->Flags |= PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
     if (!PrintDlgA(print))
-        return CommDlgExtendedError() ? 1 : 2;
+        return PrinterDialogEnd();
     if (print->hDevMode)
         GlobalFree(print->hDevMode);
     if (print->hDevNames)

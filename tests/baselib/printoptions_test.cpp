@@ -12,12 +12,13 @@
 
 namespace {
 
-enum class Printer { Chosen, Cancelled, Failed };
+enum class Printer { Chosen, Cancelled, NoPrinter, Failed };
 Printer gPrinter = Printer::Chosen;
 int gPrintDialogs = 0;
 HDC gGiven = nullptr;
 
 BOOL WINAPI PrintDialogAnswer(PRINTDLGA* print);
+DWORD WINAPI DialogError();
 
 } // namespace
 
@@ -25,6 +26,8 @@ BOOL WINAPI PrintDialogAnswer(PRINTDLGA* print);
 extern "C" {
 BOOL(WINAPI* __wrap___imp_PrintDlgA)(PRINTDLGA*) = PrintDialogAnswer;
 extern BOOL(WINAPI* __real___imp_PrintDlgA)(PRINTDLGA*);
+DWORD(WINAPI* __wrap___imp_CommDlgExtendedError)() = DialogError;
+extern DWORD(WINAPI* __real___imp_CommDlgExtendedError)();
 }
 
 namespace {
@@ -38,11 +41,18 @@ BOOL WINAPI PrintDialogAnswer(PRINTDLGA* print)
         print->hDC = gGiven = CreateCompatibleDC(nullptr);
         return TRUE;
     case Printer::Cancelled:
+    case Printer::NoPrinter:
         return FALSE;
     default:
         // The system's own refusal, which leaves its error code set.
         return __real___imp_PrintDlgA(nullptr);
     }
+}
+
+// A machine without a printer: the system's dialog has said so and chosen nothing.
+DWORD WINAPI DialogError()
+{
+    return gPrinter == Printer::NoPrinter ? PDERR_NODEFAULTPRN : __real___imp_CommDlgExtendedError();
 }
 
 bool Checked(HWND dialog, int id)
@@ -271,10 +281,15 @@ TEST_F(PrintOptionsDialog, TheReportHasNoOptionsAndTheSystemDialogDecidesAlone)
     gPrinter = Printer::Cancelled;
     EXPECT_EQ(Run(), 2);
     EXPECT_EQ(dc, nullptr);
+    // No printer: the system's dialog told the user, so it ends as cancelled, not as a
+    // failure to report a second time.
+    gPrinter = Printer::NoPrinter;
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(dc, nullptr);
     gPrinter = Printer::Failed;
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(dc, nullptr);
-    EXPECT_EQ(gPrintDialogs, 3);
+    EXPECT_EQ(gPrintDialogs, 4);
     EXPECT_TRUE(DialogScript::Dialogs().empty());
     PRINTDLGA print = {};
     EXPECT_EQ(PrintDlgEdit(owner, &print, nullptr), 1);

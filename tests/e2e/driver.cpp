@@ -36,6 +36,7 @@
 #include <string>
 #include <thread>
 #include "kvtypes.h"
+#include "program.h"
 #include "session.h"
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -43,9 +44,6 @@
 
 namespace {
 
-const char kFrameClass[] = "CorvaneFrameClass";
-const char kViewClass[] = "CorvaneViewClass";
-const char kStartupCaption[] = "Domvira3D - Getting Started";
 const int kBlankLabel = 1014;       // "Blank DesignTemplate" of Getting Started
 const int kOpenCatalog = 40035;     // File > Open Catalog
 const int kOpen = 101;              // File > Open
@@ -61,162 +59,6 @@ const int kInsertView = 801;        // Insert > View...
 const int kZoomUp = 1101, kZoomDown = 1102;     // the toolbar's Zoom Up and Zoom Down
 const int kButtonSave = 103, kButtonDelete = 206, kButtonUndo = 200, kButtonRotate90 = 1002, kButtonGoTo = 217;
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
-
-int64_t EpochMs()
-{
-    FILETIME ft;
-    GetSystemTimePreciseAsFileTime(&ft);
-    int64_t t = static_cast<int64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
-    return (t - 116444736000000000LL) / 10000;
-}
-
-std::string IniPath()
-{
-    char dir[MAX_PATH] = "";
-    GetWindowsDirectoryA(dir, sizeof dir);
-    return std::string(dir) + "\\Domvra3D.ini";
-}
-
-bool Exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A message box of the process: a dialog with the icon and text controls a box has, and
-// neither the edit of a file dialog nor the bar of a transfer.
-HWND MessageBoxOf(DWORD process)
-{
-    for (HWND w : TopWindows(process))
-        if (ClassOf(w) == "#32770" && GetDlgItem(w, 0x440) && GetDlgItem(w, 0xFFFF) && TextOf(w) != kStartupCaption &&
-            !ChildFind(w, "Edit") && !ChildFind(w, "msctls_progress32"))
-            return w;
-    return nullptr;
-}
-
-// The view windows of the frame, in z order.
-std::vector<HWND> Views(HWND frame)
-{
-    std::vector<HWND> views;
-    EnumChildWindows(
-        frame,
-        [](HWND w, LPARAM data) -> BOOL {
-            if (ClassOf(w) == kViewClass && IsWindowVisible(w))
-                reinterpret_cast<std::vector<HWND>*>(data)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&views));
-    return views;
-}
-
-// Where a view shows its scene: its client area.
-RECT Viewport(HWND view)
-{
-    return ClientScreenRect(view);
-}
-
-// The window's thread has handled what came before (bounded).
-bool Answers(HWND w, DWORD ms)
-{
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_NORMAL, ms, &result) != 0;
-}
-
-// Waits until the screen rectangle has kept its pixels for quiet ms and the window's thread
-// answers. Answers the moment of the rectangle's last change since `since` (when it looked
-// like `before`), or -1 when it did not settle within ms.
-int64_t SettledAt(HWND w, const RECT& screen, Picture before, int64_t since, DWORD quiet, DWORD ms)
-{
-    int64_t last = since;
-    DWORD begin = GetTickCount();
-    while (GetTickCount() - begin < ms) {
-        Picture now = Capture(screen);
-        int64_t at = EpochMs();
-        if (DifferentPixels(before, now, 0) > 0) {
-            before = std::move(now);
-            last = at;
-        } else if (at - last >= quiet && Answers(w, ms)) {
-            if (DifferentPixels(before, Capture(screen), 0) == 0)
-                return last;
-        }
-        Sleep(25);
-    }
-    return -1;
-}
-
-// ---- The world window ----------------------------------------------------------------------
-
-const char kWorldClass[] = "CorvaneWorldClass";
-const int kTreeId = 100, kTabPageId = 120;
-const int kIndent = 21;         // a tree row's indent per level
-
-// The tree's row height: the text height of "Arial" 8 points on this display, + 2, at least 16.
-int TreeRowHeight(HWND tree)
-{
-    HDC dc = GetDC(tree);
-    HFONT font = CreateFontA(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                             "Arial");
-    HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA tm = {};
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(tree, dc);
-    return std::max<int>(tm.tmHeight + tm.tmExternalLeading + 2, 16);
-}
-
-struct Tree {
-    HWND window = nullptr;
-    int rowHeight = 16;
-    // The screen point of a row's expand box, and of its text.
-    POINT Box(int row, int depth) const { return At(depth * kIndent - kIndent / 2, row); }
-    POINT Text(int row, int depth) const { return At(depth * kIndent + 4, row); }
-    POINT At(int x, int row) const
-    {
-        POINT p = {x, row * rowHeight + rowHeight / 2};
-        ClientToScreen(window, &p);
-        return p;
-    }
-};
-
-Tree TreeOf(HWND frame)
-{
-    HWND world = ChildFind(frame, kWorldClass);
-    Tree t;
-    t.window = world ? GetDlgItem(world, kTreeId) : nullptr;
-    if (!t.window)
-        Fail("no world window with its tree");
-    t.rowHeight = TreeRowHeight(t.window);
-    return t;
-}
-
-// The catalog's rows opened down to its scene (root, file, document, scene), the scene
-// clicked: the notebook shows it. The time from the click to the page painted and the
-// program idle.
-int64_t CatalogSceneShow(Program& program, HWND frame)
-{
-    Tree tree = TreeOf(frame);
-    HWND page = GetDlgItem(GetParent(tree.window), kTabPageId);
-    Foreground(frame);
-    POINT p = tree.Box(1, 1);
-    Click(p.x, p.y);
-    Idle(program.pi.hProcess);
-    p = tree.Box(2, 2);
-    Click(p.x, p.y);
-    Idle(program.pi.hProcess);
-    Picture before = Capture(ClientScreenRect(page));
-    p = tree.Text(3, 3);
-    int64_t start = EpochMs();
-    Click(p.x, p.y);
-    Idle(program.pi.hProcess, 20000);
-    if (!WaitFor([&] { return DifferentPixels(before, Capture(ClientScreenRect(page)), 0) > 0; }, 10000))
-        Fail("the tab page shows nothing after the scene was clicked");
-    // Previews may come one after the other: the page is done when it stops changing.
-    int64_t done = SettledAt(frame, ClientScreenRect(page), before, start, 300, 20000);
-    if (done < 0)
-        Fail("the tab page keeps changing");
-    return done - start;
-}
 
 // The program as the scenario holds it.
 struct Run {
@@ -284,13 +126,7 @@ struct Run {
     }
 
     // The view on top, which the frame's commands act on.
-    HWND ActiveView()
-    {
-        std::vector<HWND> views = Views(frame);
-        if (views.empty())
-            Fail("no view window");
-        return views.front();
-    }
+    HWND ActiveView() { return ActiveViewOf(frame); }
 
     // The picture of the viewport once the program is idle, with the pointer on the status bar
     // so that no tip of a view covers it.
@@ -349,172 +185,20 @@ struct Run {
     // A picture of the failing step, for whoever reads the log.
     void Keep(const Picture& p, const char* name) { PictureSave(p, out + "\\" + name); }
 
-    bool Enabled(int button)
-    {
-        HWND bar = ChildFind(frame, "ToolbarWindow32");
-        DWORD_PTR on = 0;
-        return bar && SendMessageTimeoutA(bar, TB_ISBUTTONENABLED, button, 0, SMTO_ABORTIFHUNG, 2000, &on) && on;
-    }
+    bool Enabled(int button) { return ToolbarButtonIs(frame, TB_ISBUTTONENABLED, button); }
 
     bool Selected() { return Enabled(kButtonDelete); }
 
-    // Does what opens a dialog of the program and returns the dialog.
     HWND DialogAfter(const std::function<void()>& action, const char* what, DWORD ms = 10000)
     {
-        std::vector<HWND> before = TopWindows(Pid());
-        action();
-        HWND dialog = nullptr;
-        auto opened = [&] {
-            for (HWND w : TopWindows(Pid()))
-                if (ClassOf(w) == "#32770" && std::find(before.begin(), before.end(), w) == before.end())
-                    return (dialog = w) != nullptr;
-            return false;
-        };
-        if (!WaitFor(opened, ms))
-            Fail("no %s dialog within %lu s", what, ms / 1000);
-        Foreground(dialog);
-        Idle(program.pi.hProcess);
-        return dialog;
+        return ::DialogAfter(program, action, what, ms);
     }
 
-    // Types a name over the file name a dialog offers and waits until the dialog is gone.
     void FileDialogAnswer(HWND dialog, const std::string& name, DWORD ms = 20000)
     {
-        Keys({VK_HOME});
-        KeyDown(VK_SHIFT);
-        Keys({VK_END});
-        KeyUp(VK_SHIFT);
-        TypeText(name);
-        Keys({VK_RETURN});
-        if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, ms))
-            Fail("the file dialog is still there after %lu s", ms / 1000);
-        Idle(program.pi.hProcess);
+        ::FileDialogAnswer(program, dialog, name, ms);
     }
 };
-
-// The part in a picture: among the pixels that differ from a background of the same size
-// (the empty room), those near the commonest colour, counted in steps of 8 per channel (the
-// handles and the box drawn around a selected part are smaller and of other colours); how
-// many, their centre, and a point inside them (where a press lands on the part itself).
-struct Blob {
-    int count = 0;
-    double x = 0, y = 0;
-    POINT on = {-1, -1};
-    uint32_t colour = 0;
-};
-
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-    for (int s = 0; s <= 16; s += 8)
-        if (abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)) > tolerance)
-            return false;
-    return true;
-}
-
-// colour: the part's colour found in an earlier picture, else the commonest one here.
-Blob PartOf(const Picture& p, const Picture& background, const uint32_t* colour = nullptr)
-{
-    Blob b;
-    if (p.width != background.width || p.height != background.height)
-        Fail("pictures of %dx%d and %dx%d compared", p.width, p.height, background.width, background.height);
-    if (colour) {
-        b.colour = *colour;
-    } else {
-        std::map<uint32_t, std::pair<int, uint64_t[3]>> buckets;
-        for (size_t i = 0; i < p.px.size(); ++i)
-            if (!Near(p.px[i], background.px[i], 3)) {
-                auto& k = buckets[(p.px[i] >> 3) & 0x1F1F1F];
-                ++k.first;
-                for (int c = 0; c < 3; ++c)
-                    k.second[c] += (p.px[i] >> (8 * c)) & 255;
-            }
-        int best = 0;
-        for (const auto& [key, k] : buckets)
-            if (k.first > best) {
-                best = k.first;
-                b.colour = 0;
-                for (int c = 0; c < 3; ++c)
-                    b.colour |= static_cast<uint32_t>(k.second[c] / k.first) << (8 * c);
-            }
-        if (!best)
-            return b;
-    }
-    auto part = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < p.width && y < p.height && Near(p.At(x, y), b.colour, 8) &&
-               !Near(p.At(x, y), background.At(x, y), 3);
-    };
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (part(x, y)) {
-                ++b.count;
-                b.x += x;
-                b.y += y;
-            }
-    if (!b.count)
-        return b;
-    b.x /= b.count;
-    b.y /= b.count;
-    // Nearest to the centre with the part all around it.
-    double best = 1e18;
-    for (int y = 3; y < p.height - 3; ++y)
-        for (int x = 3; x < p.width - 3; ++x) {
-            double d = (x - b.x) * (x - b.x) + (y - b.y) * (y - b.y);
-            if (d >= best || !part(x, y))
-                continue;
-            bool inside = true;
-            for (int dy = -3; inside && dy <= 3; ++dy)
-                for (int dx = -3; inside && dx <= 3; ++dx)
-                    inside = part(x + dx, y + dy);
-            if (inside) {
-                best = d;
-                b.on = {x, y};
-            }
-        }
-    return b;
-}
-
-// The shift that lays most of the pixels changed against the background (the part with its
-// handles and box) in one picture on changed pixels in the next: a sample of every third
-// pixel, shifts in steps of 2; and the share of the sample it lays there.
-struct Shift {
-    int dx = 0, dy = 0;
-    double overlap = 0;
-};
-
-Shift ChangedShift(const Picture& from, const Picture& to, const Picture& background)
-{
-    std::vector<POINT> sample;
-    for (int y = 0; y < from.height; y += 3)
-        for (int x = 0; x < from.width; x += 3)
-            if (!Near(from.At(x, y), background.At(x, y), 3))
-                sample.push_back({x, y});
-    Shift best;
-    int most = -1;
-    for (int dy = -60; dy <= 60; dy += 2)
-        for (int dx = -160; dx <= 160; dx += 2) {
-            int n = 0;
-            for (const POINT& q : sample) {
-                int x = q.x + dx, y = q.y + dy;
-                n += x >= 0 && y >= 0 && x < to.width && y < to.height &&
-                     !Near(to.At(x, y), background.At(x, y), 3) && Near(to.At(x, y), from.At(q.x, q.y), 8);
-            }
-            if (n > most) {
-                most = n;
-                best = {dx, dy, sample.empty() ? 0.0 : static_cast<double>(n) / sample.size()};
-            }
-        }
-    return best;
-}
-
-// The picture with only the part's pixels, the rest the background's.
-Picture PartOnly(const Picture& p, const Picture& background, uint32_t colour)
-{
-    Picture only = background;
-    for (size_t i = 0; i < p.px.size() && i < only.px.size(); ++i)
-        if (Near(p.px[i], colour, 8))
-            only.px[i] = p.px[i];
-    return only;
-}
 
 // The part moved right: the centre of its pixels is further right, or, where the view cuts
 // the part off so that its centre tells little, its pixels laid over the new picture fit it
@@ -534,12 +218,6 @@ void MovedRight(Run& r, const Picture& kept, const Picture& moved, uint32_t colo
     r.Keep(kept, "kept.bmp");
     r.Keep(moved, "moved.bmp");
     Fail("%s did not move the part right (centre %.1f to %.1f, best shift %d,%d)", what, before.x, after.x, s.dx, s.dy);
-}
-
-POINT ScreenOf(HWND view, POINT inView)
-{
-    RECT v = Viewport(view);
-    return {v.left + inView.x, v.top + inView.y};
 }
 
 // 1. A fresh prefix: the frame comes, the splash goes, Getting Started shows after the first
@@ -608,15 +286,6 @@ void BlankDesign(Run& r)
              p.width, floor);
     r.Golden(p, "normal.bmp");
     r.blank = p;
-}
-
-// The first item of the tab page: its picture's centre (a 64 x 64 preview in a cell of 72,
-// its image band starting 8 pixels down).
-POINT FirstItem(HWND page)
-{
-    POINT p = {36, 40};
-    ClientToScreen(page, &p);
-    return p;
 }
 
 // 3. File > Open Catalog, "Furniture.kvc" typed into the dialog (which starts in the catalog
@@ -733,19 +402,6 @@ void MoveUndo(Run& r)
     if (DifferentPixels(r.placed, kept, 3) == 0)
         Fail("the picture shows the part selected still");
     r.NoBox();
-}
-
-bool EndsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && _stricmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    std::string a = text, b = part;
-    std::transform(a.begin(), a.end(), a.begin(), ::tolower);
-    std::transform(b.begin(), b.end(), b.begin(), ::tolower);
-    return a.find(b) != std::string::npos;
 }
 
 // Ctrl+W: the active view's file closed with no question.
@@ -1005,72 +661,6 @@ void FloorClick(Run& r, HWND view, POINT part, int height)
 std::string EditedPath(const Run& r)
 {
     return r.out + "\\out\\edited.kvp";
-}
-
-// The pixels that changed between two pictures, grouped into 4-connected regions: each
-// region's size, centre and the changed pixel nearest that centre.
-struct Region {
-    int count = 0;
-    POINT at = {-1, -1};
-    double x = 0, y = 0;
-};
-
-std::vector<Region> ChangedRegions(const Picture& a, const Picture& b)
-{
-    std::vector<int> label(a.px.size(), -1);
-    std::vector<Region> regions;
-    auto changed = [&](int x, int y) { return !Near(a.At(x, y), b.At(x, y), 3); };
-    for (int y0 = 0; y0 < a.height; ++y0)
-        for (int x0 = 0; x0 < a.width; ++x0) {
-            if (label[static_cast<size_t>(y0) * a.width + x0] >= 0 || !changed(x0, y0))
-                continue;
-            Region g;
-            std::vector<POINT> todo = {{x0, y0}}, all;
-            label[static_cast<size_t>(y0) * a.width + x0] = static_cast<int>(regions.size());
-            while (!todo.empty()) {
-                POINT q = todo.back();
-                todo.pop_back();
-                all.push_back(q);
-                const int d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto& s : d) {
-                    int x = q.x + s[0], y = q.y + s[1];
-                    if (x < 0 || y < 0 || x >= a.width || y >= a.height)
-                        continue;
-                    int& l = label[static_cast<size_t>(y) * a.width + x];
-                    if (l < 0 && changed(x, y)) {
-                        l = static_cast<int>(regions.size());
-                        todo.push_back({x, y});
-                    }
-                }
-            }
-            for (const POINT& q : all) {
-                g.x += q.x;
-                g.y += q.y;
-            }
-            g.count = static_cast<int>(all.size());
-            g.x /= g.count;
-            g.y /= g.count;
-            double best = 1e18;
-            for (const POINT& q : all) {
-                double dd = (q.x - g.x) * (q.x - g.x) + (q.y - g.y) * (q.y - g.y);
-                if (dd < best) {
-                    best = dd;
-                    g.at = q;
-                }
-            }
-            regions.push_back(g);
-        }
-    return regions;
-}
-
-// Clicks a dialog's button where a user would.
-void ButtonClick(HWND dialog, int id)
-{
-    HWND b = GetDlgItem(dialog, id);
-    if (!b)
-        Fail("the dialog \"%s\" has no button %d", TextOf(dialog).c_str(), id);
-    RECT br = ScreenRect(b);
-    Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
 }
 
 void Gone(Run& r, HWND dialog, const char* what)
@@ -1433,17 +1023,6 @@ void Settings(Run& r)
              catalog);
 }
 
-// The button of a dialog of the program pressed with the mouse.
-void ClickItem(HWND dialog, int id)
-{
-    HWND b = GetDlgItem(dialog, id);
-    if (!b)
-        Fail("\"%s\" has no item %d", TextOf(dialog).c_str(), id);
-    Foreground(dialog);
-    RECT br = ScreenRect(b);
-    Click((br.left + br.right) / 2, (br.top + br.bottom) / 2);
-}
-
 // The wizard's page of that name ("" for the first), shown: its pages are modal dialogs of
 // the frame, told apart by their titles.
 HWND WizardPage(Program& program, const char* name)
@@ -1627,57 +1206,6 @@ int Probe()
         DispatchMessageA(&m);
     DestroyWindow(w);
     return 0;
-}
-
-// Starts the program with the arguments and waits for its frame, idle, splash gone.
-HWND StartIdle(Program& program, const std::string& bin, const std::string& arguments, DWORD ms = 60000)
-{
-    if (!program.Start(bin + "\\Domvra3D.exe", arguments, bin))
-        Fail("cannot start the program (error %lu)", GetLastError());
-    HWND frame = nullptr;
-    if (!WaitFor([&] { return (frame = TopFind(kFrameClass)) != nullptr; }, ms))
-        Fail("no frame");
-    Idle(program.pi.hProcess, ms);
-    return frame;
-}
-
-void CloseProgram(Program& program, HWND frame)
-{
-    PostMessageA(frame, WM_CLOSE, 0, 0);
-    if (program.Wait(20000) < 0) {
-        TerminateProcess(program.pi.hProcess, 99);
-        Fail("the program did not end within 20 s");
-    }
-}
-
-// Waits until every view of the frame has painted something that is not one colour.
-std::vector<HWND> ViewsPainted(HANDLE process, HWND frame, size_t at_least, DWORD ms)
-{
-    std::vector<HWND> views;
-    bool ok = WaitFor(
-        [&] {
-            views = Views(frame);
-            if (views.size() < at_least)
-                return false;
-            Idle(process, 1000);
-            for (HWND v : views) {
-                Picture p = Capture(Viewport(v));
-                if (p.width < 16 || p.height < 16 || p.SingleColour())
-                    return false;
-            }
-            return true;
-        },
-        ms);
-    if (!ok)
-        Fail("the views are not painted (%zu of at least %zu)", views.size(), at_least);
-    return views;
-}
-
-// The splash gone (its timer ends it after 5 s) and the frame's thread past hiding it.
-void SplashGone(Program& program, HWND frame)
-{
-    WaitFor([&] { return TopWindows(program.pi.dwProcessId).size() == 1; }, 8000);
-    Answers(frame, 20000);
 }
 
 int Shot(const std::string& bin, const std::string& bmp, const std::string& file)

@@ -565,7 +565,7 @@ std::vector<CommandRow> CommandTable()
 {
     const std::string T = "EToolbarStateSet", L = "EdModeLockSync", V = "EdViewInvalidate";
     return {
-        {1, 0x20, "EdFilePropsShow", {"EdFilePropsShow"}, false, false},
+        {1, 0x20, "EdFilePropsShow", {"EdFilePropsShow", T}, false, false},
         {1, 0x1, nullptr, {}, false, false},
         {2, 0x1, "EUndo", {"EUndo", V, L, T}, true, true},
         {2, 0x2, nullptr, {T}, false, false},
