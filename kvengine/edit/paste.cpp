@@ -138,6 +138,8 @@ extern "C" ResultCode EdClipBoardPaste(int32_t view)
         EUndoListItemDel(step);
     if (rc != RC_OK)
         return rc;
+    // The pasted parts are the file's new content: closing must offer to save them.
+    ESFileDirtySet(view, FILEMARK_MODIFIED);
     SEEditUndo(UNDO_ADD);
     return RC_OK;
 }

@@ -300,7 +300,9 @@ TEST_F(Drags, PasteLandsInFrontOfTheCameraAsOneStepAndAgainExactlyOnTheFirst)
 
     const int steps = StepCount(ref.scene);
     gFakeShell.editUndo.clear();
+    ref.file->modified = FILEMARK_CLEAN;
     ASSERT_EQ(EdClipBoardPaste(view), RC_OK);
+    EXPECT_EQ(ref.file->modified, FILEMARK_MODIFIED) << "the pasted parts are offered for saving";
     ASSERT_NE(Child(ref.scene, PART_3D, parts + 1), nullptr);
     RPartInst* first = Child(ref.scene, PART_3D, parts);
     RPartInst* second = Child(ref.scene, PART_3D, parts + 1);
