@@ -27,6 +27,7 @@
 namespace {
 
 const char kNotImplemented[] = "This functionality has not yet been implemented";
+const char kCatalogMade[] = "Creating a new one now.";
 const char kCloseQuestion[] = "The file associated with this view is not saved, do you wish to save it now?";
 const char kPopupClass[] = "#32768";
 const int kButtonSave = CMD_FILE_SAVE, kButtonDelete = CMD_EDIT_DELETE, kButtonUndo = CMD_EDIT_UNDO;
@@ -110,7 +111,7 @@ const Row kRows[] = {
     {CMD_FILE_SAVE, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_SAVEAS, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_PROPERTIES, Menu::Frame, {G, S, S}, "", nullptr},
-    {CMD_FILE_IMPORTIMAGE, Menu::Frame, {D::Dialog, S, S}, "Import Image", PlainOk, true},
+    {CMD_FILE_IMPORTIMAGE, Menu::Frame, {D::Dialog, S, S}, "Import Image", nullptr},  // OK with a picture: next
     {CMD_FILE_PAGESETUP, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_PRINT, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_EXIT, Menu::Frame, {D::Own, S, S}, "", nullptr},      // the walk's last step
@@ -149,7 +150,7 @@ const Row kRows[] = {
     {CMD_FILE_OPEN, Menu::View, {D::FileDialog, S, S}, "Open", OpenOk},
     {CMD_FILE_OPENCATALOG, Menu::View, {D::FileDialog, S, S}, "Open", nullptr},
     {CMD_FILE_PROPERTIES, Menu::View, {D::Dialog, S, S}, "Project Properties", PropertiesOk},
-    {CMD_FILE_IMPORTIMAGE, Menu::View, {D::Dialog, S, S}, "Import Image", PlainOk, true},
+    {CMD_FILE_IMPORTIMAGE, Menu::View, {D::Dialog, S, S}, "Import Image", nullptr},  // OK with a picture: next
     // Wine's prefix has no printer: its page and print dialogs say so.
     {CMD_FILE_PAGESETUP, Menu::View, {D::Box, S, S}, "No default printer defined", nullptr},
     {CMD_FILE_PRINT, Menu::View, {D::Box, S, S}, "you need to install a printer", nullptr},
@@ -161,8 +162,8 @@ const Row kRows[] = {
     {CMD_EDIT_PASTE, Menu::View, {G, S, S}, "", nullptr},
     {CMD_EDIT_DELETE, Menu::View, {G, D::Own, D::Own}, "", DeleteOwn},
     {CMD_EDIT_SELECTALL, Menu::View, {D::Own, S, S}, "", SelectAllOwn},
-    {CMD_EDIT_SCENE, Menu::View, {D::Dialog, S, S}, "Scene Editor", PlainOk, true},
-    {CMD_EDIT_VIEW, Menu::View, {D::Dialog, S, S}, "View Editor", PlainOk, true},
+    {CMD_EDIT_SCENE, Menu::View, {D::Dialog, S, S}, "Scene Editor", PlainOk},
+    {CMD_EDIT_VIEW, Menu::View, {D::Dialog, S, S}, "View Editor", PlainOk},
     {213, Menu::View, {S, D::Dialog, S}, "3D Part Editor", PartEditorOk},
     {214, Menu::View, {S, S, D::Dialog}, "Light Editor", LightEditorOk},
     {CMD_VIEW_TOOLBAR, Menu::View, {D::Bar, S, S}, "ToolbarWindow32", nullptr},
@@ -171,11 +172,11 @@ const Row kRows[] = {
     {CMD_VIEW_GRID, Menu::View, {D::Picture, S, S}, "", nullptr},
     {CMD_VIEW_RESET, Menu::View, {D::Own, S, S}, "", GoToOwn},
     {CMD_VIEW_OBJECT, Menu::View, {G, D::Window, G}, "CorvaneObjectViewerClass", nullptr},
-    {CMD_VIEW_CATALOG, Menu::View, {G, D::Dialog, G}, "Catalog - ", CloseButton, true},
+    {CMD_VIEW_CATALOG, Menu::View, {G, D::Dialog, G}, "Catalog - ", CloseButton},
     {CMD_VIEW_CIRCLEPATH, Menu::View, {D::Own, S, S}, "", CirclePathOwn},
     {CMD_PATH_FIRST, Menu::View, {D::Own, S, S}, "", CameraPathOwn},
-    {CMD_INSERT_SCENE, Menu::View, {D::Dialog, S, S}, "Scene Editor", InsertOk, true},
-    {CMD_INSERT_VIEW, Menu::View, {D::Dialog, S, S}, "View Editor", InsertOk, true},
+    {CMD_INSERT_SCENE, Menu::View, {D::Dialog, S, S}, "Scene Editor", InsertOk},
+    {CMD_INSERT_VIEW, Menu::View, {D::Dialog, S, S}, "View Editor", InsertOk},
     {CMD_TOOLS_GRID, Menu::View, {D::Dialog, S, S}, "Scale and Grid Options", ScaleGridOk},
     {CMD_TOOLS_ALIGN_GRID, Menu::View, {D::Status, S, S}, "", nullptr},
     {CMD_TOOLS_ALIGN_PART, Menu::View, {D::Status, S, S}, "", nullptr},
@@ -209,7 +210,7 @@ const Row kRows[] = {
     {CMD_EDIT_GOTO, Menu::Part, {S, S, S}, "", GoToOwn},
     {CMD_VIEW_OBJECT, Menu::Part, {S, S, S}, "CorvaneObjectViewerClass", nullptr},
     {CMD_EDIT_PROPERTIES, Menu::Part, {S, S, S}, "Properties", PropertiesOk},
-    {CMD_VIEW_CATALOG, Menu::Part, {S, S, S}, "Catalog - ", CloseButton, true},
+    {CMD_VIEW_CATALOG, Menu::Part, {S, S, S}, "Catalog - ", CloseButton},
     {213, Menu::Part, {S, S, S}, "3D Part Editor", nullptr},
     {214, Menu::Part, {S, S, S}, "Light Editor", nullptr},
     {CMD_EDIT_COPY, Menu::Part, {S, S, S}, "", CopyOwn},
@@ -217,11 +218,11 @@ const Row kRows[] = {
     {CMD_EDIT_CUT, Menu::Part, {S, S, S}, "", CutPasteOwn},
     // Walked before anything is copied: the clipboard is empty.
     {CMD_EDIT_PASTE, Menu::Scene, {G, S, S}, "", nullptr},
-    {CMD_EDIT_SCENE, Menu::Scene, {D::Dialog, S, S}, "Scene Editor", PlainOk, true},
-    {CMD_EDIT_VIEW, Menu::Scene, {D::Dialog, S, S}, "View Editor", PlainOk, true},
+    {CMD_EDIT_SCENE, Menu::Scene, {D::Dialog, S, S}, "Scene Editor", PlainOk},
+    {CMD_EDIT_VIEW, Menu::Scene, {D::Dialog, S, S}, "View Editor", PlainOk},
     // Not walked: a right click on the view's caption opens no popup under Wine here.
-    {CMD_EDIT_SCENE, Menu::Caption, {S, S, S}, "Scene Editor", nullptr, true},
-    {CMD_EDIT_VIEW, Menu::Caption, {S, S, S}, "View Editor", nullptr, true},
+    {CMD_EDIT_SCENE, Menu::Caption, {S, S, S}, "Scene Editor", nullptr},
+    {CMD_EDIT_VIEW, Menu::Caption, {S, S, S}, "View Editor", nullptr},
 };
 
 // Items the shell adds at run time, named by their first command: the history, the view
@@ -735,7 +736,15 @@ void Check(Walk& w, const Row& r, Does does, const std::function<void()>& choose
         std::string saved = Saved(w);
         Before b = Take(w);
         choose();
-        HWND d = DialogTitled(w, b, r.what);
+        HWND d = DialogTitled(w, b, r.what, 4000);
+        // The first Import Image makes the Imported Images catalog and says so before its dialog.
+        if (HWND made = d ? nullptr : MessageBoxOf(w.Pid());
+            made && BoxText(made).find(kCatalogMade) != std::string::npos) {
+            BoxAnswer(w, made);
+            d = DialogTitled(w, b, r.what);
+        } else if (!d) {
+            d = DialogTitled(w, b, r.what, 11000);
+        }
         if (!d) {
             HWND box = MessageBoxOf(w.Pid());
             Fail("%s: no dialog \"%s\"%s%s", what, r.what, box ? "; a box: " : "", box ? BoxText(box).c_str() : "");
