@@ -1218,9 +1218,23 @@ void WindowsOk(Walk& w, HWND dialog)
     Gone(w, dialog, "Windows");
 }
 
+// Insert Scene and Insert View open the new view's window; it is checked and closed again, so
+// the walk goes on in the view it was in.
 void InsertOk(Walk& w, HWND dialog)
 {
+    HWND before = w.ActiveView();
+    const std::string title = TextOf(dialog);
     PressOk(w, dialog);
+    Idle(w.program.pi.hProcess);
+    HWND made = w.ActiveView();
+    if (!made || made == before)
+        Fail("%s: no new view window", title.c_str());
+    PostMessageA(made, WM_CLOSE, 0, 0);
+    if (!WaitFor([&] { return !IsWindow(made); }, 10000))
+        Fail("the new view window does not close");
+    Idle(w.program.pi.hProcess);
+    if (w.ActiveView() != before)
+        Fail("the view walked before is not active again");
 }
 
 // ---- The rows' own steps ----------------------------------------------------------------------
