@@ -5,7 +5,7 @@
 #include <string.h>
 #include <algorithm>
 #include <vector>
-#include "fixturefiles.h"
+#include "project_kit.h"
 #include "editseams.h"
 #include "kvdrb.h"
 #include "../shared/camerapixel.h"
@@ -31,17 +31,6 @@ namespace {
 
 enum { LEFT = 0x25, UP = 0x26, RIGHT = 0x27, DOWN = 0x28 };
 constexpr uint32_t kRepeat = 0x4000;
-
-RPartInst* Child(RPartInst* parent, PartKind kind, int n = 0)
-{
-    LHTable* t = parent ? parent->contents : nullptr;
-    for (int32_t s = t ? LHTableHead(t) : -1; s >= 0; s = LHTableItemNext(t, s)) {
-        RPartInst* p = EPartInstAt(t, s);
-        if (p && p->kind == kind && n-- == 0)
-            return p;
-    }
-    return nullptr;
-}
 
 template <typename T>
 T* Props(RPartInst* p)
@@ -87,17 +76,15 @@ void ExpectMatrixNear(const std::vector<float>& a, const std::vector<float>& b, 
         EXPECT_NEAR(a[i], b[i], tolerance) << "element " << i;
 }
 
-class Keys : public EngineTest {
+class Keys : public ProjectTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
         gTracks = 0;
         gStores.clear();
-        ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
-        ASSERT_TRUE(ResourceWrite(201, PathOf("editing.kvp")));
-        ASSERT_EQ(Open(PathOf("editing.kvp")), RC_OK);
-        Resolve();
+        Load(kEditingProject, "editing.kvp");
+        Shown();
     }
 
     void TearDown() override
@@ -108,15 +95,9 @@ protected:
         EngineTest::TearDown();
     }
 
-    void Resolve()
+    // The view shown, and its camera.
+    void Shown()
     {
-        file = FileNamed("editing.kvp");
-        ASSERT_NE(file, nullptr);
-        std::vector<int32_t> views = ViewsOf(file);
-        ASSERT_EQ(views.size(), 1u);
-        view = views[0];
-        ref = EViewRef{};
-        ASSERT_EQ(EViewMapResolve(ESViewMapPtr(EngineGet(), view), &ref), RC_OK);
         ASSERT_NE(ref.viewport, nullptr);
         // Only a shown window has an area to repaint.
         ShowWindow(ref.window, SW_SHOWNA);
@@ -126,13 +107,8 @@ protected:
     void SaveAndReopen()
     {
         EdSelListClear(nullptr);
-        UStr name = Str(PathOf("editing.kvp").c_str());
-        ASSERT_EQ(RBSave(file, name, nullptr, FILEKIND_PROJECT), RC_OK);
-        UStrDel(name);
-        CloseAll();
-        ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
-        ASSERT_EQ(Open(PathOf("editing.kvp")), RC_OK);
-        Resolve();
+        ProjectTest::SaveAndReopen();
+        Shown();
     }
 
     void Parallel()
@@ -193,9 +169,6 @@ protected:
         };
     }
 
-    RFile* file = nullptr;
-    int32_t view = -1;
-    EViewRef ref{};
     RCam* camera = nullptr;
 };
 
