@@ -179,12 +179,8 @@ TEST_F(LightEditor, ARefusedIntensityKeepsTheDialogOpenAndWritesNothing)
         DialogScript::Click(d, IDOK);
         return true;
     }).Then([&] {
-        HWND box = DialogScript::FindOwned(Editor());
-        if (!box)
-            return false;
-        told = DialogScript::MessageText(box);
-        DialogScript::Click(box, IDOK);
-        return true;
+        HWND d = Editor();
+        return d && DialogScript::OwnedBoxClose(d, &told);
     }).Then([&] {
         HWND d = Editor();
         if (!d || DialogScript::FindOwned(d))

@@ -117,12 +117,7 @@ TEST_F(TextureEditor, TileSizesOutsideTheLimitsAreRefused)
             return true;
         }).Then([&] {
             HWND d = Editor();
-            HWND box = d ? DialogScript::FindOwned(d) : nullptr;
-            if (!box)
-                return false;
-            told = DialogScript::MessageText(box);
-            DialogScript::Click(box, IDOK);
-            return true;
+            return d && DialogScript::OwnedBoxClose(d, &told);
         }).Then([&] {
             HWND d = Editor();
             if (!d || DialogScript::FindOwned(d))
