@@ -12,6 +12,7 @@
 #include "../anyfile/dialogscript.h"
 #include "../shared/picturewrite.h"
 #include "imagecatalog_kit.h"
+#include "project_kit.h"
 #include "../../kvengine/editors/imageimport.h"
 
 extern bool gCopyBreaks;   // fileread_test.cpp: FileWrite fails half way
@@ -518,10 +519,7 @@ TEST_F(ImportDialog, SettingsFollowTheChoiceThePictureAndTheTextureEditor)
     std::vector<std::string> titles, names;
     auto editor = [&](bool ok) -> DialogScript::Step {
         return [ok, &titles, &names] {
-            HWND t = nullptr;
-            for (HWND w : DialogScript::Dialogs())
-                if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
-                    t = w;
+            HWND t = TextureSettingsFind();
             if (!t)
                 return false;
             titles.push_back(DialogScript::Text(t));

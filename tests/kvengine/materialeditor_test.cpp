@@ -314,10 +314,7 @@ TEST_F(MaterialEditor, AnUntouchedMixedCentringKeepsEachPartsOwnAfterTheTextureE
         DialogScript::Click(d, 1043);
         return true;
     }).Then([&] {
-        HWND t = nullptr;
-        for (HWND w : DialogScript::Dialogs())
-            if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
-                t = w;
+        HWND t = TextureSettingsFind();
         if (!t)
             return false;
         centring = IsDlgButtonChecked(t, 1023);

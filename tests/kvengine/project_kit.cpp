@@ -124,6 +124,14 @@ ResultCode EditorsTest::Menu(DialogScript& script, int32_t item)
     return rc;
 }
 
+HWND TextureSettingsFind()
+{
+    for (HWND w : DialogScript::Dialogs())
+        if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
+            return w;
+    return nullptr;
+}
+
 HWND EditorsTest::Dialog(const char* caption, int32_t control)
 {
     for (HWND w : DialogScript::Dialogs())

@@ -39,6 +39,9 @@ protected:
 
 class DialogScript;
 
+// The Texture Editor's dialog (its title is the texture's name or its caller's), or null.
+HWND TextureSettingsFind();
+
 // The editors project opened with the definitions the editors make new materials from; its
 // items selected and an Edit menu item chosen as a user does, with a script in the dialog.
 class EditorsTest : public ProjectTest {

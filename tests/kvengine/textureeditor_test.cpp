@@ -34,13 +34,7 @@ protected:
         return rc;
     }
 
-    static HWND Editor()
-    {
-        for (HWND w : DialogScript::Dialogs())
-            if (GetDlgItem(w, 1039) && GetDlgItem(w, 1028))
-                return w;
-        return nullptr;
-    }
+    static HWND Editor() { return TextureSettingsFind(); }
 
     EdPropEdit* edit = nullptr;
 };
