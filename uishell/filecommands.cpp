@@ -80,6 +80,17 @@ ResultCode PrintRun(HWND window, PRINTDLGA* print)
     return WaitCursorRun([&] { return ESViewPrint(view->view, print->hDC, gShell.printOptions); });
 }
 
+// Catalog Help needs no view, only a loaded catalog.
+void CatalogHelpItemSet(HMENU popup)
+{
+    RFile** catalogs = nullptr;
+    int32_t count = 0;
+    ESLoadedWorldFilesGet(&catalogs, &count);
+    free(catalogs);
+    if (popup)
+        EnableMenuItem(popup, 603, MF_BYCOMMAND | (count > 0 ? MF_ENABLED : MF_GRAYED));
+}
+
 } // namespace
 
 void SMenuEventFill(ESEvent* event, int32_t view, SMenuGroup group, uint32_t item)
@@ -114,12 +125,7 @@ extern "C" ResultCode SMenuInit(HWND frame, HMENU menu)
 
 extern "C" ResultCode SMenuPopupInit(HWND window, HMENU popup, int32_t, int32_t)
 {
-    RFile** catalogs = nullptr;
-    int32_t count = 0;
-    ESLoadedWorldFilesGet(&catalogs, &count);
-    free(catalogs);
-    if (popup)
-        EnableMenuItem(popup, 603, MF_BYCOMMAND | (count > 0 ? MF_ENABLED : MF_GRAYED));
+    CatalogHelpItemSet(popup);
     if (!window)
         return RC_OK;
     SView* view = SViewGet(window);
@@ -134,7 +140,10 @@ extern "C" ResultCode SMenuPopupInit(HWND window, HMENU popup, int32_t, int32_t)
             continue;
         ESEvent event;
         SMenuEventFill(&event, view->view, groups[n].group, 0);
-        return ESMenuInit(&event);
+        ResultCode result = ESMenuInit(&event);
+        // The engine's Help group greys Catalog Help whatever is loaded; the catalogs decide.
+        CatalogHelpItemSet(popup);
+        return result;
     }
     return RC_OK;
 }

@@ -417,6 +417,11 @@ TEST_F(Commands, MenusFollowCatalogsHistoryAndClipboard)
     EXPECT_EQ(SMenuPopupInit(view, edit, 1, 0), RC_OK);
     EXPECT_TRUE(Greyed(edit, 204));
     EXPECT_FALSE(Greyed(edit, 211));
+    // The view menu's Help popup goes through the engine too, and Catalog Help stays usable
+    // while a catalog is loaded.
+    HMENU viewHelp = GetSubMenu(menu, 6);
+    EXPECT_EQ(SMenuPopupInit(view, viewHelp, 6, 0), RC_OK);
+    EXPECT_FALSE(Greyed(viewHelp, 603));
     // A catalog's view or a window without a view record gets nothing.
     EXPECT_EQ(SMenuPopupInit(frame, edit, 1, 0), RC_FAIL);
 }
