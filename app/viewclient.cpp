@@ -92,6 +92,16 @@ void ViewActivateByMouse(HWND view, int mouse)
     SendMessageA(GetParent(view), SWM_ACTIVATEVIEW, reinterpret_cast<WPARAM>(view), mouse);
 }
 
+// A right click on the caption offers the scene and view editors of that view; the commands go
+// to the active view, so it becomes active first.
+void CaptionPopup(HWND view, LPARAM at)
+{
+    ViewActivateByMouse(view, 0);
+    POINT point = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    ScreenToClient(view, &point);
+    SEViewPopupDisplay(view, point.x, point.y, SVIEWPOPUP_VIEWNC);
+}
+
 } // namespace
 
 void ClientViewActivate(HWND view, int mouse)
@@ -259,6 +269,13 @@ LRESULT CALLBACK ViewWndProc(HWND view, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_NCLBUTTONDOWN:
         ViewActivateByMouse(view, 0);
+        break;
+    case WM_CONTEXTMENU:
+        // The system asks for it after a right click on the caption.
+        if (lParam != -1 && SendMessageA(view, WM_NCHITTEST, 0, lParam) == HTCAPTION) {
+            CaptionPopup(view, lParam);
+            return 0;
+        }
         break;
     case WM_CHAR:
         SViewKey(view, static_cast<int32_t>(wParam), LOWORD(lParam));

@@ -34,7 +34,10 @@ ResultCode SEMenuEnable(int32_t group, uint32_t mask, int32_t flag);
 /* The cursor (SCursorCode: 1 arrow, 9 wait). */
 ResultCode SECursorSet(int32_t code);
 ResultCode SEStatusTextSet(const char* text, int32_t part);
-/* The context popup of the program's menu (0 Part, 1 View) at a point of the view window. */
+/* The context popups of the program's menu, by position: over a selected part, over the rest
+   of a view, over a view's caption. */
+enum SViewPopup { SVIEWPOPUP_PART = 0, SVIEWPOPUP_VIEW = 1, SVIEWPOPUP_VIEWNC = 2 };
+/* The context popup (SViewPopup) at a point of the view window, in its client coordinates. */
 ResultCode SEViewPopupDisplay(HWND view, int32_t x, int32_t y, int32_t popup);
 /* The scroll bars and distance slider of a parallel view, from the engine. */
 ResultCode SViewScrollBarReset(HWND view);

@@ -41,7 +41,6 @@ enum {
 
 enum { BUTTON_LEFT = 1, BUTTON_RIGHT = 2 };
 enum { PICK_PART = 2, PICK_HANDLE = 5 };
-enum { POPUP_PART = 0, POPUP_VIEW = 1 };
 constexpr uint32_t kShiftHeld = 0x4;    // mouse key flags
 
 EdDragTarget TargetOf(Engine* engine, const ESPickInfo* pick)
@@ -79,11 +78,11 @@ ResultCode RightClick(ESEvent* event, EViewRef& ref)
     ResultCode rc = EdPickObject(event, &ref, &inst, &handle);
     if (rc != RC_OK)
         return rc;
-    int32_t popup = POPUP_VIEW;
+    int32_t popup = SVIEWPOPUP_VIEW;
     if (inst && EdSelListItem(inst)) {
         if ((rc = EdSelListAdd(inst, ref.scene, ref.view, ref.file)) != RC_OK)
             return rc;
-        popup = POPUP_PART;
+        popup = SVIEWPOPUP_PART;
     }
     return SEViewPopupDisplay(ref.window, event->x, event->y, popup);
 }

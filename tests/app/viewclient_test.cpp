@@ -131,6 +131,37 @@ TEST_F(ViewClient, ClicksInAViewActivateItOnlyWithTheLeftButton)
     EXPECT_EQ(CallsOf("SViewActivate")[1].Arg(4), 0);
 }
 
+TEST_F(ViewClient, ARightClickOnTheCaptionActivatesTheViewAndShowsItsCaptionPopup)
+{
+    HWND a = ViewNew("A"), b = ViewNew("B");
+    SetWindowPos(a, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    Activate(b);
+    RECT outer;
+    GetWindowRect(a, &outer);
+    POINT caption = {outer.left + 40, outer.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+    ASSERT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+
+    // The press on the caption, then its release, as the system delivers them.
+    SetCursorPos(caption.x, caption.y);
+    seams::Clear();
+    PostMessageA(a, WM_RBUTTONUP, 0, 0);
+    SendMessageA(a, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(caption.x, caption.y));
+    Pump();
+    ASSERT_EQ(seams::Count("SEViewPopupDisplay"), 1);
+    POINT client = caption;
+    ScreenToClient(a, &client);
+    EXPECT_EQ(CallsOf("SEViewPopupDisplay")[0].args, (std::vector<intptr_t>{H(a), client.x, client.y, 2}));
+    EXPECT_EQ(Active(), a);
+    EXPECT_EQ(seams::Names({"SViewPosChanging"}).front(), "SViewActivate");
+
+    // A context request from inside the view (its viewport, the keyboard) shows nothing here.
+    seams::Clear();
+    POINT inside = {outer.left + 60, outer.bottom - 20};
+    SendMessageA(a, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(a), MAKELPARAM(inside.x, inside.y));
+    SendMessageA(a, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(a), -1);
+    EXPECT_EQ(seams::Count("SEViewPopupDisplay"), 0);
+}
+
 TEST_F(ViewClient, MinimisingAViewActivatesTheTopChild)
 {
     HWND a = ViewNew("A"), b = ViewNew("B");
