@@ -1,6 +1,7 @@
 // The engine's file entry points: opening a file by name and showing its views, opening a
 // file that another open file refers to, making an untitled project from a template, and
 // closing the file of a view with all its windows.
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -158,6 +159,26 @@ bool ImportNameAllowed(UStr name)
     return true;
 }
 
+// A file asked for under another name than the open file with its identifier: the user is
+// told that the open file stands for it, since nothing of the asked-for file is read.
+void SameDesignTell(UStr asked, const RFile* open)
+{
+    const char* openName = open && open->file && open->file->name ? open->file->name + 1 : "";
+    if (_stricmp(asked + 1, openName) == 0)
+        return;
+    char format[160] = "";
+    char caption[64] = "";
+    LoadStringA(EngineModule(), IDS_SAME_DESIGN_OPEN, format, sizeof format);
+    LoadStringA(EngineModule(), IDS_MESSAGE_CAPTION, caption, sizeof caption);
+    int n = snprintf(nullptr, 0, format, asked + 1, openName);
+    if (n <= 0)
+        return;
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    snprintf(text.data(), text.size(), format, asked + 1, openName);
+    text.resize(static_cast<size_t>(n));
+    MessageBoxA(GetActiveWindow(), text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
 } // namespace
 
 extern "C" ResultCode EImportRefusalGet(void)
@@ -191,15 +212,18 @@ extern "C" ResultCode ESFileOpen(UStr name)
     RFileDel(probe);
     if (index >= 0) {
         // Open already: its windows come forward, and nothing is read again.
-        UStrDel(text);
         HTable* map = engine->viewMap;
         for (int32_t view = 0; map && view < map->slotCount; ++view) {
             EViewMap* e = ESViewMapPtr(engine, view);
             if (!e || e->openFileIndex != index || !e->window)
                 continue;
-            if ((rc = SEWindowActivate(e->window)) != RC_OK)
+            if ((rc = SEWindowActivate(e->window)) != RC_OK) {
+                UStrDel(text);
                 return rc;
+            }
         }
+        SameDesignTell(text, static_cast<RFile*>(LHTableItemGet(engine->openFiles, index)));
+        UStrDel(text);
         return RC_OK;
     }
     RFile* file = RFileNew();

@@ -35,5 +35,6 @@
 #define IDS_PROPERTIES_FIRST        164 // 11 Properties titles: Material .. Template
 #define IDS_PROGRESS_OPENING        300 // progress bar texts, before the file's name
 #define IDS_PROGRESS_BUILDING       301
+#define IDS_SAME_DESIGN_OPEN        302 // %s: the name asked for, %s: the open file
 
 #endif

@@ -3,6 +3,7 @@
 // nothing behind, closing a file with all its windows, and the shell's questions about files.
 #include <windows.h>
 #include <set>
+#include "../anyfile/dialogscript.h"
 #include "fixturefiles.h"
 #include "uishell.h"
 #include "worldwin.h"
@@ -220,12 +221,36 @@ TEST_F(FileOpen, AFileOpenUnderAnotherNameOnlyComesForward)
         windows.push_back(ESViewMapPtr(EngineGet(), v)->window);
     int32_t open = OpenCount();
     gFakeShell.barTexts.clear();
+    // The user is told that the open file stands for the one asked for.
+    std::vector<std::string> told;
+    DialogScript script;
+    auto tell = [&] {
+        HWND box = DialogScript::FindDialog("Vexmar Domvira3D");
+        if (!box)
+            return false;
+        told.push_back(DialogScript::MessageText(box));
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+    script.Then(tell).Start();
     ASSERT_EQ(Open(PathOf("b.kvp")), RC_OK);
+    script.Stop();
     EXPECT_EQ(gFakeShell.activated, windows);
     EXPECT_EQ(OpenCount(), open);
     EXPECT_EQ(FakeShellWindowCount(), 2);
     EXPECT_EQ(Reads("b.kvp"), 0);
-    // A file without views comes forward with nothing.
+    EXPECT_EQ(told, std::vector<std::string>{PathOf("b.kvp") + "\nholds the same design as\n" + PathOf("a.kvp") +
+                                             ",\nwhich is already open.  The open file is shown."});
+    // The open file asked for again by its own name, or one without views, comes forward with
+    // nothing said.
+    for (const char* name : {"A.KVP", "univ.kvb"}) {
+        told.clear();
+        script.Reset();
+        script.Then(tell).Start(1500);
+        ASSERT_EQ(Open(PathOf(name)), RC_OK);
+        script.Stop();
+        EXPECT_TRUE(told.empty()) << name;
+    }
     gFakeShell.activated.clear();
     ASSERT_EQ(Open(PathOf("univ.kvb")), RC_OK);
     EXPECT_TRUE(gFakeShell.activated.empty());

@@ -85,6 +85,7 @@ const Text kTexts[] = {
     {174, "Template Properties"},
     {300, "Opening..."},
     {301, "Building..."},
+    {302, "%s\nholds the same design as\n%s,\nwhich is already open.  The open file is shown."},
 };
 
 // The numbers between the runs hold nothing.
