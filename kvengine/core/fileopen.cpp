@@ -164,7 +164,7 @@ bool ImportNameAllowed(UStr name)
 void SameDesignTell(UStr asked, const RFile* open)
 {
     const char* openName = open && open->file && open->file->name ? open->file->name + 1 : "";
-    if (_stricmp(asked + 1, openName) == 0)
+    if (asked[0] != '1' || _stricmp(asked + 1, openName) == 0)
         return;
     char format[160] = "";
     char caption[64] = "";
