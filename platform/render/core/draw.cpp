@@ -642,6 +642,9 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         for (int32_t i = 1; i + 1 < p.sides; ++i) {
             int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
             float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
+            // Most turned away triangles lie behind their clump's near side: the cheaper test first.
+            if (later && cull && k.boxed && rsTriSurelyHidden(f.target, tx, ty, dk, k.area, k.box))
+                continue;
             RTri& tri = NewTri(o);
             bool shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(f.target, tx, ty, dk, k.area, k.box, tri, shapes[kept])
                                   : rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]);

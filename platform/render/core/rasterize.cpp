@@ -404,3 +404,30 @@ bool rsTriHidden(const RTarget& t, const RTri& tri)
                 return false;   // also NaN
     return true;
 }
+
+bool rsTriSurelyHidden(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area,
+                       const int32_t box[4])
+{
+    // In double the sum of three floats overflows never: it is finite when all three are.
+    if (!t.zmin || area == 0 || !std::isfinite((double)d[0] + d[1] + d[2]))
+        return false;
+    // Inside the triangle the depth plane lies between its corners' depths. The planes the
+    // kernels evaluate are rounded: each term of base + dx x + dy y may be off by a few parts in
+    // 2^24 of its size, |dx x| at most the depths' spread times (|y10| + |y20|) |x| over the
+    // determinant (and |dy y| likewise), so the bound allows for sixteen times that.
+    const double dmax = std::max({d[0], d[1], d[2]}), dmin = std::min({d[0], d[1], d[2]});
+    const double x0 = (double)X[0] / kSub, y0 = (double)Y[0] / kSub;
+    const double x10 = std::fabs((double)X[1] / kSub - x0), x20 = std::fabs((double)X[2] / kSub - x0);
+    const double y10 = std::fabs((double)Y[1] / kSub - y0), y20 = std::fabs((double)Y[2] / kSub - y0);
+    const double fx = std::max(std::fabs(box[0] - x0), std::fabs(box[2] - x0));
+    const double fy = std::max(std::fabs(box[1] - y0), std::fabs(box[3] - y0));
+    const double det = std::fabs((double)area) / (double)(kSub * kSub);
+    const double terms = std::fabs(d[0]) + (dmax - dmin) * ((y10 + y20) * fx + (x10 + x20) * fy) / det;
+    const double bound = dmax + 0x1p-18 * (terms + std::fabs(dmax));
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    for (int32_t by = box[1] >> 3; by <= box[3] >> 3; ++by)
+        for (int32_t bx = box[0] >> 3; bx <= box[2] >> 3; ++bx)
+            if (!(bound <= (double)t.zmin[(size_t)by * zRow + (size_t)bx]))
+                return false;   // also NaN
+    return true;
+}

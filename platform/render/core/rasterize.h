@@ -107,6 +107,11 @@ void rsTriSetupShade(const RTriShape& shape, const RSVert* const v[3], const RSh
 // Whether a set-up triangle is wholly behind what the target holds: no pixel of it could pass
 // the depth test. Answers false when the target keeps no block depths.
 bool rsTriHidden(const RTarget& t, const RTri& tri);
+// Whether a triangle, given as to rsTriSetupShapeBoxed, is surely wholly behind what the target
+// holds, from its corners alone: a cheaper test than set-up and rsTriHidden, which may miss some
+// hidden triangles those find. False when the target keeps no block depths.
+bool rsTriSurelyHidden(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area,
+                       const int32_t box[4]);
 // Fills the triangle within the scissor of t.
 void rsTriDraw(const RTarget& t, const RTri& tri);
 
