@@ -603,10 +603,14 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
     k.boxed = false;
     if (anyOut == 0 && m.geometry == RGEOM_SOLID) {
         // Inside the guard band, so 32 bits will do.
-        int32_t x0 = std::min(std::min(a->X, b->X), std::min(c->X, d->X));
-        int32_t x1 = std::max(std::max(a->X, b->X), std::max(c->X, d->X));
-        int32_t y0 = std::min(std::min(a->Y, b->Y), std::min(c->Y, d->Y));
-        int32_t y1 = std::max(std::max(a->Y, b->Y), std::max(c->Y, d->Y));
+        int32_t x0 = std::min({a->X, b->X, c->X}), x1 = std::max({a->X, b->X, c->X});
+        int32_t y0 = std::min({a->Y, b->Y, c->Y}), y1 = std::max({a->Y, b->Y, c->Y});
+        if (p.sides == 4) {
+            x0 = std::min(x0, d->X);
+            x1 = std::max(x1, d->X);
+            y0 = std::min(y0, d->Y);
+            y1 = std::max(y1, d->Y);
+        }
         if (!rsSampleBox<int32_t>(target, x0, y0, x1, y1, k.box))
             return false;
         k.area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
@@ -642,9 +646,6 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         for (int32_t i = 1; i + 1 < p.sides; ++i) {
             int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
             float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
-            // Most turned away triangles lie behind their clump's near side: the cheaper test first.
-            if (later && cull && k.boxed && rsTriSurelyHidden(f.target, tx, ty, dk, k.area, k.box))
-                continue;
             RTri& tri = NewTri(o);
             bool shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(f.target, tx, ty, dk, k.area, k.box, tri, shapes[kept])
                                   : rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]);
@@ -801,9 +802,18 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         for (int32_t i = 0; i < r.count; ++i)
             if (Look(o, cd, base, target, polys[i], k))
                 DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
-        // A polygon turned away was found inside every plane, with a sample in its box.
+        // A polygon turned away was found inside every plane, with a sample in its box. Filling
+        // at once, most turned-away triangles are found behind their clump's near side by the
+        // cheaper test, before anything else is worked out for them.
         auto drawAway = [&](const RunOut& from) {
             for (const AwayPoly& w : from.away) {
+                if (gImmediate && w.p->sides == 3) {
+                    const VData *a = base + w.p->idx[0], *b = base + w.p->idx[1], *c = base + w.p->idx[2];
+                    const int32_t X[3] = {a->X, b->X, c->X}, Y[3] = {a->Y, b->Y, c->Y};
+                    const float d[3] = {a->d, b->d, c->d};
+                    if (rsTriSurelyHidden(target, X, Y, d, w.area, w.box))
+                        continue;
+                }
                 CornersOf(base, *w.p, k);
                 k.anyOut = 0;
                 k.boxed = w.p->sides == 3;

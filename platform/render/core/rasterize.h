@@ -92,11 +92,13 @@ bool rsTriSetupShape(const RTarget& t, const int32_t X[3], const int32_t Y[3], c
 template <class I>
 inline bool rsSampleBox(const RTarget& t, I x0, I y0, I x1, I y1, int32_t box[4])
 {
-    box[0] = (int32_t)std::max<I>(-((-x0) >> 8), t.x0);
-    box[1] = (int32_t)std::max<I>(-((-y0) >> 8), t.y0);
-    box[2] = (int32_t)std::min<I>(x1 >> 8, t.x1 - 1);
-    box[3] = (int32_t)std::min<I>(y1 >> 8, t.y1 - 1);
-    return box[0] <= box[2] && box[1] <= box[3];
+    const int32_t bx0 = (int32_t)std::max<I>(-((-x0) >> 8), t.x0), bx1 = (int32_t)std::min<I>(x1 >> 8, t.x1 - 1);
+    const int32_t by0 = (int32_t)std::max<I>(-((-y0) >> 8), t.y0), by1 = (int32_t)std::min<I>(y1 >> 8, t.y1 - 1);
+    box[0] = bx0;
+    box[1] = by0;
+    box[2] = bx1;
+    box[3] = by1;
+    return bx0 <= bx1 && by0 <= by1;
 }
 // rsTriSetupShape for a caller that has the triangle's doubled area in fixed point, as
 // (X1 - X0) (Y2 - Y0) - (Y1 - Y0) (X2 - X0), not zero, and its sample box, not empty.
