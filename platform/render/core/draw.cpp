@@ -581,16 +581,26 @@ inline void CornersOf(const VData* base, const RPolyDraw& p, Corners& k)
     k.vd[3] = base + p.idx[p.sides == 4 ? 3 : 2];
 }
 
+// What the first look needs of a polygon's material.
+struct LookMat {
+    bool clear, solid, opaque;
+};
+
+inline LookMat LookMatOf(const RPolyDraw& p)
+{
+    const RMat& m = p.mat ? *p.mat : kDefaultMat;
+    return LookMat{!(m.opacity > 0.0f), m.geometry == RGEOM_SOLID, m.opacity >= 1.0f};
+}
+
 // The first look at a polygon in the clump's first pass, from its corners alone: false when it
 // draws nothing (clear, or wholly outside one plane), when a solid one inside every plane covers
 // no pixel sample of the area drawn (no triangle of it then covers a pixel), or when it is opaque
 // and turned away, which puts it on the run's list for the clump's second pass. Turned away: its
 // first corners run clockwise on the screen (anticlockwise through a mirroring matrix).
 __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, const VData* base, const RTarget& target,
-                                                const RPolyDraw& p, Corners& k)
+                                                const RPolyDraw& p, const LookMat& m, Corners& k)
 {
-    const RMat& m = p.mat ? *p.mat : kDefaultMat;
-    if (!(m.opacity > 0.0f))
+    if (m.clear)
         return false;
     // Polygons have three or four sides: written out, they run without a loop.
     CornersOf(base, p, k);
@@ -601,7 +611,7 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
         return false;
     k.anyOut = anyOut;
     k.boxed = false;
-    if (anyOut == 0 && m.geometry == RGEOM_SOLID) {
+    if (anyOut == 0 && m.solid) {
         // Inside the guard band, so 32 bits will do.
         int32_t x0 = std::min({a->X, b->X, c->X}), x1 = std::max({a->X, b->X, c->X});
         int32_t y0 = std::min({a->Y, b->Y, c->Y}), y1 = std::max({a->Y, b->Y, c->Y});
@@ -615,7 +625,7 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
             return false;
         k.area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
         k.boxed = p.sides == 3;
-        if (m.opacity >= 1.0f && cd.faceSign * (float)k.area < 0.0f) {
+        if (m.opaque && cd.faceSign * (float)k.area < 0.0f) {
             o.away.push_back(AwayPoly{&p, k.area, {k.box[0], k.box[1], k.box[2], k.box[3]}});
             return false;
         }
@@ -799,9 +809,16 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         const VData* base = gVerts.data() + cd.first;
         const RTarget target = gFrame.target;
         Corners k;
-        for (int32_t i = 0; i < r.count; ++i)
-            if (Look(o, cd, base, target, polys[i], k))
-                DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        if (cd.clump->drawOneMat) {   // the usual case: the material is looked at once
+            const LookMat m = LookMatOf(polys[0]);
+            for (int32_t i = 0; i < r.count && !m.clear; ++i)
+                if (Look(o, cd, base, target, polys[i], m, k))
+                    DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        } else {
+            for (int32_t i = 0; i < r.count; ++i)
+                if (Look(o, cd, base, target, polys[i], LookMatOf(polys[i]), k))
+                    DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        }
         // A polygon turned away was found inside every plane, with a sample in its box. Filling
         // at once, most turned-away triangles are found behind their clump's near side by the
         // cheaper test, before anything else is worked out for them.
