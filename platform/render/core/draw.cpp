@@ -657,7 +657,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
             float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
             RTri& tri = NewTri(o);
-            bool shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(f.target, tx, ty, dk, k.area, k.box, tri, shapes[kept])
+            bool shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(tx, ty, dk, k.area, k.box, tri, shapes[kept])
                                   : rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]);
             if (shaped && !(cull && rsTriHidden(f.target, tri)))
                 fan[kept++] = i;

@@ -226,8 +226,8 @@ int32_t rsFixed(float v)
     return a >= 0.0 ? (int32_t)(a + 0.5) : -(int32_t)(-a + 0.5);
 }
 
-bool rsTriSetupShapeBoxed(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3], const float din[3],
-                          int64_t area, const int32_t box[4], RTri& out, RTriShape& shape)
+bool rsTriSetupShapeBoxed(const int32_t Xin[3], const int32_t Yin[3], const float din[3], int64_t area,
+                          const int32_t box[4], RTri& out, RTriShape& shape)
 {
     int64_t X[3] = {Xin[0], Xin[1], Xin[2]}, Y[3] = {Yin[0], Yin[1], Yin[2]};
     float d[3] = {din[0], din[1], din[2]};
@@ -275,7 +275,7 @@ bool rsTriSetupShape(const RTarget& t, const int32_t X[3], const int32_t Y[3], c
     if (!rsSampleBox<int64_t>(t, std::min({X[0], X[1], X[2]}), std::min({Y[0], Y[1], Y[2]}),
                               std::max({X[0], X[1], X[2]}), std::max({Y[0], Y[1], Y[2]}), box))
         return false;
-    return rsTriSetupShapeBoxed(t, X, Y, d, area, box, out, shape);
+    return rsTriSetupShapeBoxed(X, Y, d, area, box, out, shape);
 }
 
 void rsTriSetupShade(const RTriShape& shape, const RSVert* const vin[3], const RShade& s, RTri& out,

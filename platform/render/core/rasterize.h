@@ -101,9 +101,10 @@ inline bool rsSampleBox(const RTarget& t, I x0, I y0, I x1, I y1, int32_t box[4]
     return bx0 <= bx1 && by0 <= by1;
 }
 // rsTriSetupShape for a caller that has the triangle's doubled area in fixed point, as
-// (X1 - X0) (Y2 - Y0) - (Y1 - Y0) (X2 - X0), not zero, and its sample box, not empty.
-bool rsTriSetupShapeBoxed(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area,
-                          const int32_t box[4], RTri& out, RTriShape& shape);
+// (X1 - X0) (Y2 - Y0) - (Y1 - Y0) (X2 - X0), not zero, and its sample box within the target's
+// scissor, not empty.
+bool rsTriSetupShapeBoxed(const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area, const int32_t box[4],
+                          RTri& out, RTriShape& shape);
 void rsTriSetupShade(const RTriShape& shape, const RSVert* const v[3], const RShade& s, RTri& out,
                      RTriTex* tex);
 // Whether a set-up triangle is wholly behind what the target holds: no pixel of it could pass
