@@ -175,12 +175,14 @@ void rcClumpDrawPolys(RClump* c)
         return;
     c->drawPolys.resize(c->polys.size());
     int32_t index = 0;
+    c->drawOneMat = true;
     for (const RPoly& p : c->polys) {
         RPolyDraw& d = c->drawPolys[(size_t)index];
         std::copy(p.idx, p.idx + 4, d.idx);
         d.mat = p.mat;
         d.sides = p.sides;
         d.index = index++;
+        c->drawOneMat = c->drawOneMat && p.mat == c->polys.front().mat;
     }
     c->drawPolysStale = false;
 }

@@ -109,6 +109,14 @@ struct LinePrim {
     bool point;
 };
 
+// An opaque polygon inside every plane turned away, kept for its clump's second pass with what
+// its first look found: its sample box and the doubled area of its first three corners.
+struct AwayPoly {
+    const RPolyDraw* p;
+    int64_t area;
+    int32_t box[4];
+};
+
 // What a polygon run leaves for the tiles: its primitives and, per tile, the lists of those
 // touching it: opaque ones, the half-transparent ones kept for last, and the opaque polygons
 // turned away, drawn after the first list of all the clump's runs.
@@ -125,7 +133,7 @@ struct RunOut {
     std::vector<uint32_t> start[kLists];  // per tile from lo, into items; one more than those tiles
     std::vector<uint32_t> items[kLists];
     std::vector<uint32_t> at;             // sorting scratch
-    std::vector<const RPolyDraw*> away;   // the run's opaque polygons turned away
+    std::vector<AwayPoly> away;           // the run's opaque polygons turned away
 };
 
 // A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
@@ -508,25 +516,6 @@ void VertexJob(void*, int32_t index, int32_t)
 
 // ---- Pass 2: polygons ---------------------------------------------------------------------
 
-// Whether the box of the projected corners holds a pixel sample within the scissor; when it
-// does not, no triangle of the polygon covers a pixel (the test triangle setup makes too).
-bool ReachesSample(const RTarget& t, const VData* const* vd, int32_t sides)
-{
-    int32_t x0 = std::min({vd[0]->X, vd[1]->X, vd[2]->X}), x1 = std::max({vd[0]->X, vd[1]->X, vd[2]->X});
-    int32_t y0 = std::min({vd[0]->Y, vd[1]->Y, vd[2]->Y}), y1 = std::max({vd[0]->Y, vd[1]->Y, vd[2]->Y});
-    if (sides == 4) {
-        x0 = std::min(x0, vd[3]->X);
-        x1 = std::max(x1, vd[3]->X);
-        y0 = std::min(y0, vd[3]->Y);
-        y1 = std::max(y1, vd[3]->Y);
-    }
-    // Samples at whole pixels: the first at or after the low edge, the last at or before the
-    // high one (1/256 pixel fixed point; >> rounds down).
-    int32_t sx0 = std::max(-((-x0) >> 8), t.x0), sx1 = std::min(x1 >> 8, t.x1 - 1);
-    int32_t sy0 = std::max(-((-y0) >> 8), t.y0), sy1 = std::min(y1 >> 8, t.y1 - 1);
-    return sx0 <= sx1 && sy0 <= sy1;
-}
-
 // The vertex vi of the clump lit for material m on the side given (1: the normal's reverse),
 // from this thread's cache.
 const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v,
@@ -571,52 +560,73 @@ __attribute__((noinline)) void DrawClipped(RunOut& o, const CVert* cv, int32_t s
             o.tris.pop_back();
 }
 
-// Whether a polygon inside every plane shows the viewer its back: its first corners run
-// clockwise on the screen (anticlockwise through a mirroring matrix).
-bool TurnedAway(const ClumpDraw& cd, const VData* const* vd)
-{
-    const VData *a = vd[0], *b = vd[1], *c = vd[2];
-    int64_t area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
-    return cd.faceSign * (float)area < 0.0f;
-}
-
 // A polygon's corners after the vertex pass.
 struct Corners {
     const VData* vd[4];
     uint32_t anyOut;
+    // A triangle inside every plane: its doubled area on the screen (fixed point) and its box of
+    // pixel samples, which set-up then takes as they are.
+    bool boxed;
+    int64_t area;
+    int32_t box[4];
 };
 
-// The first look at a polygon, from its corners alone: false when it draws nothing (clear, or
-// wholly outside one plane) or, in the first pass over a run (later false), when a solid one
-// inside every plane covers no pixel sample of the area drawn, or is opaque and turned away,
-// which puts it on the run's list for the clump's second pass.
-__attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, const RPolyDraw& p, bool later,
-                                                Corners& k)
+// The corners of polygon p from the clump's first vertex base on; a triangle repeats its third
+// in the fourth place.
+inline void CornersOf(const VData* base, const RPolyDraw& p, Corners& k)
 {
-    const RMat& m = p.mat ? *p.mat : kDefaultMat;
-    if (!(m.opacity > 0.0f))
-        return false;
-    // Polygons have three or four sides: written out, the common case runs without a loop.
-    const VData* base = gVerts.data() + cd.first;
     k.vd[0] = base + p.idx[0];
     k.vd[1] = base + p.idx[1];
     k.vd[2] = base + p.idx[2];
-    uint32_t anyOut = k.vd[0]->out | k.vd[1]->out | k.vd[2]->out;
-    uint32_t allOut = k.vd[0]->out & k.vd[1]->out & k.vd[2]->out;
-    if (p.sides == 4) {
-        k.vd[3] = base + p.idx[3];
-        anyOut |= k.vd[3]->out;
-        allOut &= k.vd[3]->out;
-    }
-    k.anyOut = anyOut;
-    // Nothing to draw, so nothing to light.
-    if (allOut != 0)
+    k.vd[3] = base + p.idx[p.sides == 4 ? 3 : 2];
+}
+
+// What the first look needs of a polygon's material.
+struct LookMat {
+    bool clear, solid, opaque;
+};
+
+inline LookMat LookMatOf(const RPolyDraw& p)
+{
+    const RMat& m = p.mat ? *p.mat : kDefaultMat;
+    return LookMat{!(m.opacity > 0.0f), m.geometry == RGEOM_SOLID, m.opacity >= 1.0f};
+}
+
+// The first look at a polygon in the clump's first pass, from its corners alone: false when it
+// draws nothing (clear, or wholly outside one plane), when a solid one inside every plane covers
+// no pixel sample of the area drawn (no triangle of it then covers a pixel), or when it is opaque
+// and turned away, which puts it on the run's list for the clump's second pass. Turned away: its
+// first corners run clockwise on the screen (anticlockwise through a mirroring matrix).
+__attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, const VData* base, const RTarget& target,
+                                                const RPolyDraw& p, const LookMat& m, Corners& k)
+{
+    if (m.clear)
         return false;
-    if (!later && anyOut == 0 && m.geometry == RGEOM_SOLID) {
-        if (!ReachesSample(gFrame.target, k.vd, p.sides))
+    // Polygons have three or four sides: written out, they run without a loop.
+    CornersOf(base, p, k);
+    const VData *a = k.vd[0], *b = k.vd[1], *c = k.vd[2], *d = k.vd[3];
+    const uint32_t anyOut = a->out | b->out | c->out | d->out;
+    // Nothing to draw, so nothing to light.
+    if ((a->out & b->out & c->out & d->out) != 0)
+        return false;
+    k.anyOut = anyOut;
+    k.boxed = false;
+    if (anyOut == 0 && m.solid) {
+        // Inside the guard band, so 32 bits will do.
+        int32_t x0 = std::min({a->X, b->X, c->X}), x1 = std::max({a->X, b->X, c->X});
+        int32_t y0 = std::min({a->Y, b->Y, c->Y}), y1 = std::max({a->Y, b->Y, c->Y});
+        if (p.sides == 4) {
+            x0 = std::min(x0, d->X);
+            x1 = std::max(x1, d->X);
+            y0 = std::min(y0, d->Y);
+            y1 = std::max(y1, d->Y);
+        }
+        if (!rsSampleBox<int32_t>(target, x0, y0, x1, y1, k.box))
             return false;
-        if (m.opacity >= 1.0f && TurnedAway(cd, k.vd)) {
-            o.away.push_back(&p);
+        k.area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
+        k.boxed = p.sides == 3;
+        if (m.opaque && cd.faceSign * (float)k.area < 0.0f) {
+            o.away.push_back(AwayPoly{&p, k.area, {k.box[0], k.box[1], k.box[2], k.box[3]}});
             return false;
         }
     }
@@ -647,7 +657,9 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
             float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
             RTri& tri = NewTri(o);
-            if (rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]) && !(cull && rsTriHidden(f.target, tri)))
+            bool shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(tx, ty, dk, k.area, k.box, tri, shapes[kept])
+                                  : rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]);
+            if (shaped && !(cull && rsTriHidden(f.target, tri)))
                 fan[kept++] = i;
             else
                 o.tris.pop_back();
@@ -794,14 +806,38 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         const ClumpDraw& cd = gClumps[r.clump];
         std::vector<LitSlot>& cache = gLit[worker];
         const RPolyDraw* polys = cd.clump->drawPolys.data() + r.first;
+        const VData* base = gVerts.data() + cd.first;
+        const RTarget target = gFrame.target;
         Corners k;
-        for (int32_t i = 0; i < r.count; ++i)
-            if (Look(o, cd, polys[i], false, k))
-                DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        if (cd.clump->drawOneMat) {   // the usual case: the material is looked at once
+            const LookMat m = LookMatOf(polys[0]);
+            for (int32_t i = 0; i < r.count && !m.clear; ++i)
+                if (Look(o, cd, base, target, polys[i], m, k))
+                    DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        } else {
+            for (int32_t i = 0; i < r.count; ++i)
+                if (Look(o, cd, base, target, polys[i], LookMatOf(polys[i]), k))
+                    DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
+        }
+        // A polygon turned away was found inside every plane, with a sample in its box. Filling
+        // at once, most turned-away triangles are found behind their clump's near side by the
+        // cheaper test, before anything else is worked out for them.
         auto drawAway = [&](const RunOut& from) {
-            for (const RPolyDraw* p : from.away)
-                if (Look(o, cd, *p, true, k))
-                    DrawPolygon(o, cache, r.clump, cd, *p, true, k);
+            for (const AwayPoly& w : from.away) {
+                if (gImmediate && w.p->sides == 3) {
+                    const VData *a = base + w.p->idx[0], *b = base + w.p->idx[1], *c = base + w.p->idx[2];
+                    const int32_t X[3] = {a->X, b->X, c->X}, Y[3] = {a->Y, b->Y, c->Y};
+                    const float d[3] = {a->d, b->d, c->d};
+                    if (rsTriSurelyHidden(target, X, Y, d, w.area, w.box))
+                        continue;
+                }
+                CornersOf(base, *w.p, k);
+                k.anyOut = 0;
+                k.boxed = w.p->sides == 3;
+                k.area = w.area;
+                std::copy(w.box, w.box + 4, k.box);
+                DrawPolygon(o, cache, r.clump, cd, *w.p, true, k);
+            }
         };
         if (!gImmediate) {
             drawAway(o);

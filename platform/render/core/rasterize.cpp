@@ -226,27 +226,18 @@ int32_t rsFixed(float v)
     return a >= 0.0 ? (int32_t)(a + 0.5) : -(int32_t)(-a + 0.5);
 }
 
-bool rsTriSetupShape(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3], const float din[3], RTri& out,
-                     RTriShape& shape)
+bool rsTriSetupShapeBoxed(const int32_t Xin[3], const int32_t Yin[3], const float din[3], int64_t area,
+                          const int32_t box[4], RTri& out, RTriShape& shape)
 {
     int64_t X[3] = {Xin[0], Xin[1], Xin[2]}, Y[3] = {Yin[0], Yin[1], Yin[2]};
     float d[3] = {din[0], din[1], din[2]};
-    int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-    if (area == 0)
-        return false;
+    const int64_t bx0 = box[0], by0 = box[1], bx1 = box[2], by1 = box[3];
     shape.swapped = area < 0;
     if (shape.swapped) {   // polygons are two-sided: wind every triangle the same way
         std::swap(d[1], d[2]);
         std::swap(X[1], X[2]);
         std::swap(Y[1], Y[2]);
     }
-    // Whole pixels from 1/256: >> 8 rounds down.
-    int64_t bx0 = std::max<int64_t>(-(-std::min({X[0], X[1], X[2]}) >> 8), t.x0);
-    int64_t bx1 = std::min<int64_t>(std::max({X[0], X[1], X[2]}) >> 8, t.x1 - 1);
-    int64_t by0 = std::max<int64_t>(-(-std::min({Y[0], Y[1], Y[2]}) >> 8), t.y0);
-    int64_t by1 = std::min<int64_t>(std::max({Y[0], Y[1], Y[2]}) >> 8, t.y1 - 1);
-    if (bx0 > bx1 || by0 > by1)
-        return false;
     // In a detailed scene nearly a third of the triangles that get this far have a box of up
     // to four pixels and yet cover no pixel sample: found by the fill rule here, before their
     // planes and lighting are worked out.
@@ -271,6 +262,20 @@ bool rsTriSetupShape(const RTarget& t, const int32_t Xin[3], const int32_t Yin[3
     out.y0 = (float)y0;
     out.d = MakePlane(d[0], d[1], d[2], shape.x10, shape.y10, shape.x20, shape.y20, shape.inv);
     return true;
+}
+
+bool rsTriSetupShape(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], RTri& out,
+                     RTriShape& shape)
+{
+    const int64_t X0 = X[0], Y0 = Y[0];
+    int64_t area = (X[1] - X0) * (Y[2] - Y0) - (Y[1] - Y0) * (X[2] - X0);
+    if (area == 0)
+        return false;
+    int32_t box[4];
+    if (!rsSampleBox<int64_t>(t, std::min({X[0], X[1], X[2]}), std::min({Y[0], Y[1], Y[2]}),
+                              std::max({X[0], X[1], X[2]}), std::max({Y[0], Y[1], Y[2]}), box))
+        return false;
+    return rsTriSetupShapeBoxed(X, Y, d, area, box, out, shape);
 }
 
 void rsTriSetupShade(const RTriShape& shape, const RSVert* const vin[3], const RShade& s, RTri& out,
@@ -396,6 +401,33 @@ bool rsTriHidden(const RTarget& t, const RTri& tri)
     for (int32_t by = y0 >> 3; by <= y1 >> 3; ++by)
         for (int32_t bx = x0 >> 3; bx <= x1 >> 3; ++bx)
             if (!(nearest <= t.zmin[(size_t)by * zRow + (size_t)bx]))
+                return false;   // also NaN
+    return true;
+}
+
+bool rsTriSurelyHidden(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area,
+                       const int32_t box[4])
+{
+    // In double the sum of three floats overflows never: it is finite when all three are.
+    if (!t.zmin || area == 0 || !std::isfinite((double)d[0] + d[1] + d[2]))
+        return false;
+    // Inside the triangle the depth plane lies between its corners' depths. The planes the
+    // kernels evaluate are rounded: each term of base + dx x + dy y may be off by a few parts in
+    // 2^24 of its size, |dx x| at most the depths' spread times (|y10| + |y20|) |x| over the
+    // determinant (and |dy y| likewise), so the bound allows for sixteen times that.
+    const double dmax = std::max({d[0], d[1], d[2]}), dmin = std::min({d[0], d[1], d[2]});
+    const double x0 = (double)X[0] / kSub, y0 = (double)Y[0] / kSub;
+    const double x10 = std::fabs((double)X[1] / kSub - x0), x20 = std::fabs((double)X[2] / kSub - x0);
+    const double y10 = std::fabs((double)Y[1] / kSub - y0), y20 = std::fabs((double)Y[2] / kSub - y0);
+    const double fx = std::max(std::fabs(box[0] - x0), std::fabs(box[2] - x0));
+    const double fy = std::max(std::fabs(box[1] - y0), std::fabs(box[3] - y0));
+    const double det = std::fabs((double)area) / (double)(kSub * kSub);
+    const double terms = std::fabs(d[0]) + (dmax - dmin) * ((y10 + y20) * fx + (x10 + x20) * fy) / det;
+    const double bound = dmax + 0x1p-18 * (terms + std::fabs(dmax));
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    for (int32_t by = box[1] >> 3; by <= box[3] >> 3; ++by)
+        for (int32_t bx = box[0] >> 3; bx <= box[2] >> 3; ++bx)
+            if (!(bound <= (double)t.zmin[(size_t)by * zRow + (size_t)bx]))
                 return false;   // also NaN
     return true;
 }

@@ -6,6 +6,7 @@
 // give the picture one pass over the whole target would.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include "rcore.h"
 
@@ -83,11 +84,37 @@ struct RTriShape {
 };
 bool rsTriSetupShape(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], RTri& out,
                      RTriShape& shape);
+// The box of pixel samples within the scissor of corners (fixed point) from x0 to x1 and y0 to
+// y1: the first and last column, then row (box[0], box[1], box[2], box[3]); false when it holds
+// none. Samples sit at whole pixels: the first at or after the low edge, the last at or before
+// the high one (>> rounds down). I is int64_t for any corners, as one may be the most negative
+// value; int32_t will do for corners within the guard band.
+template <class I>
+inline bool rsSampleBox(const RTarget& t, I x0, I y0, I x1, I y1, int32_t box[4])
+{
+    const int32_t bx0 = (int32_t)std::max<I>(-((-x0) >> 8), t.x0), bx1 = (int32_t)std::min<I>(x1 >> 8, t.x1 - 1);
+    const int32_t by0 = (int32_t)std::max<I>(-((-y0) >> 8), t.y0), by1 = (int32_t)std::min<I>(y1 >> 8, t.y1 - 1);
+    box[0] = bx0;
+    box[1] = by0;
+    box[2] = bx1;
+    box[3] = by1;
+    return bx0 <= bx1 && by0 <= by1;
+}
+// rsTriSetupShape for a caller that has the triangle's doubled area in fixed point, as
+// (X1 - X0) (Y2 - Y0) - (Y1 - Y0) (X2 - X0), not zero, and its sample box within the target's
+// scissor, not empty.
+bool rsTriSetupShapeBoxed(const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area, const int32_t box[4],
+                          RTri& out, RTriShape& shape);
 void rsTriSetupShade(const RTriShape& shape, const RSVert* const v[3], const RShade& s, RTri& out,
                      RTriTex* tex);
 // Whether a set-up triangle is wholly behind what the target holds: no pixel of it could pass
 // the depth test. Answers false when the target keeps no block depths.
 bool rsTriHidden(const RTarget& t, const RTri& tri);
+// Whether a triangle, given as to rsTriSetupShapeBoxed, is surely wholly behind what the target
+// holds, from its corners alone: a cheaper test than set-up and rsTriHidden, which may miss some
+// hidden triangles those find. False when the target keeps no block depths.
+bool rsTriSurelyHidden(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area,
+                       const int32_t box[4]);
 // Fills the triangle within the scissor of t.
 void rsTriDraw(const RTarget& t, const RTri& tri);
 

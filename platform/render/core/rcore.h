@@ -108,6 +108,7 @@ struct RClump {
     bool nrmDirty = false;
     std::vector<RPolyDraw> drawPolys;   // see rcClumpDrawPolys
     bool drawPolysStale = true;
+    bool drawOneMat = false;            // every polygon has the same material (or none)
     std::vector<RClump*> children;
     RClump* parent = nullptr;
     RScene* scene = nullptr;

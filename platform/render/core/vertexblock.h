@@ -6,6 +6,7 @@
 // Each lane does the arithmetic of the one-vertex code in the same order (no fused
 // multiply-add), so every vertex gets the values it got one at a time, bit for bit.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <immintrin.h>
 #include "vertices.h"
@@ -49,6 +50,37 @@ inline RVVi4 RvFixed4(const RVVd& v)
     return pick ? up : down;
 }
 
+// x, y and z of eight points stored one after the other (24 floats from p).
+inline void RvDeinterleave(const float* p, RVVf& x, RVVf& y, RVVf& z)
+{
+    RVVf a, b, c;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + 8, sizeof b);
+    std::memcpy(&c, p + 16, sizeof c);
+    x = __builtin_shufflevector(__builtin_shufflevector(a, b, 0, 3, 6, 9, 12, 15, 0, 0), c, 0, 1, 2, 3, 4, 5, 10, 13);
+    y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 4, 7, 10, 13, 0, 0, 0), c, 0, 1, 2, 3, 4, 8, 11, 14);
+    z = __builtin_shufflevector(__builtin_shufflevector(a, b, 2, 5, 8, 11, 14, 0, 0, 0), c, 0, 1, 2, 3, 4, 9, 12, 15);
+}
+
+// Turns an 8 x 8 block round: afterwards r[k][j] is what r[j][k] was.
+inline void RvTranspose(RVVi (&r)[8])
+{
+    RVVi t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4)
+        for (int h = 0; h < 2; ++h) {
+            u[i + 2 * h] = __builtin_shufflevector(t[i + h], t[i + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[i + 2 * h + 1] = __builtin_shufflevector(t[i + h], t[i + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int k = 0; k < 4; ++k) {
+        r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
 }  // namespace
 
 void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out)
@@ -59,7 +91,11 @@ void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t c
     for (int32_t first = 0; first < count; first += 8) {
         int32_t lanes = count - first < 8 ? count - first : 8;
         RVVf px = zero, py = zero, pz = zero, nx = zero, ny = zero, nz = zero;
-        for (int32_t k = 0; k < lanes; ++k) {
+        if (lanes == 8) {
+            RvDeinterleave(pos + 3 * (size_t)first, px, py, pz);
+            RvDeinterleave(nrm + 3 * (size_t)first, nx, ny, nz);
+        }
+        for (int32_t k = 0; k < lanes && lanes < 8; ++k) {
             const float* p = pos + 3 * (size_t)(first + k);
             const float* n = nrm + 3 * (size_t)(first + k);
             px[k] = p[0];
@@ -116,6 +152,20 @@ void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t c
         ty = unit ? ty * inv : zero;
         tz = unit ? tz * inv : zero;
 
+        if (lanes == 8) {
+            // Each vertex's first eight values are one row of the block turned round.
+            static_assert(offsetof(RVData, n) == 32, "the first eight values fill 32 bytes");
+            const RVVi X = __builtin_shufflevector(X0, X1, 0, 1, 2, 3, 4, 5, 6, 7);
+            const RVVi Y = __builtin_shufflevector(Y0, Y1, 0, 1, 2, 3, 4, 5, 6, 7);
+            RVVi rows[8] = {(RVVi)qx, (RVVi)qy, (RVVi)qz, outBits, X, Y, (RVVi)dk, (RVVi)iz};
+            RvTranspose(rows);
+            for (int32_t k = 0; k < 8; ++k) {
+                RVData& v = out[first + k];
+                std::memcpy((void*)&v, &rows[k], 32);
+                v.n = V3{tx[k], ty[k], tz[k]};
+            }
+            continue;
+        }
         for (int32_t k = 0; k < lanes; ++k) {
             RVData& v = out[first + k];
             v.q = V3{qx[k], qy[k], qz[k]};
