@@ -234,6 +234,25 @@ protected:
         std::fill(depth.begin(), depth.end(), -FLT_MAX);
         std::fill(zmin.begin(), zmin.end(), -FLT_MAX);
     }
+    // Clears, then fills the whole target at depth d, keeping the blocks' depths.
+    void FillFlat(float d)
+    {
+        Clear();
+        const RTarget whole = Target(0, 0, kW, kH, true);
+        RSVert q[4] = {};
+        const float qx[4] = {-1, kW + 1, kW + 1, -1}, qy[4] = {-1, -1, kH + 1, kH + 1};
+        for (int i = 0; i < 4; ++i) {
+            q[i].x = qx[i];
+            q[i].y = qy[i];
+            q[i].d = q[i].iz = d;
+        }
+        for (int i = 1; i < 3; ++i) {
+            RTri tri;
+            RTriTex tex;
+            ASSERT_TRUE(rsTriSetup(whole, q[0], q[i], q[i + 1], RShade{nullptr, false, 1.0f}, tri, &tex));
+            rsTriDraw(whole, tri);
+        }
+    }
     static void Random(std::mt19937& rng, RSVert v[3])
     {
         std::uniform_real_distribution<float> px(-40.0f, kW + 40.0f), py(-40.0f, kH + 40.0f);
@@ -460,20 +479,10 @@ TEST_F(KernelTest, AHiddenTriangleWouldChangeNothing)
     EXPECT_GT(drawn, 300);
     // Behind a target filled whole, a triangle is found hidden, but only through the blocks'
     // depths, and not when it comes in front.
-    Clear();
     RTarget whole = Target(0, 0, kW, kH, true);
-    RSVert q[4] = {};
-    const float qx[4] = {-1, kW + 1, kW + 1, -1}, qy[4] = {-1, -1, kH + 1, kH + 1};
-    for (int i = 0; i < 4; ++i) {
-        q[i].x = qx[i];
-        q[i].y = qy[i];
-        q[i].d = q[i].iz = 0.5f;
-    }
+    FillFlat(0.5f);
     RTri tri;
     RTriTex tex;
-    for (int i = 1; i < 3; ++i)
-        if (rsTriSetup(whole, q[0], q[i], q[i + 1], shade, tri, &tex))
-            rsTriDraw(whole, tri);
     for (float d : {0.4f, 0.6f}) {
         RSVert v[3] = {};
         const float vx[3] = {20, 60, 30}, vy[3] = {20, 25, 70};
@@ -485,6 +494,93 @@ TEST_F(KernelTest, AHiddenTriangleWouldChangeNothing)
         ASSERT_TRUE(rsTriSetup(whole, v[0], v[1], v[2], shade, tri, &tex));
         EXPECT_EQ(d < 0.5f, rsTriHidden(whole, tri)) << d;
         EXPECT_FALSE(rsTriHidden(Target(0, 0, kW, kH), tri)) << d;
+    }
+}
+
+// A triangle dropped from its corners alone, before set-up, would change no pixel, and one that
+// would change a pixel is never dropped. The edge: behind a flat surface, triangles whose nearest
+// corner lies exactly at its depth, where the rounded depth plane comes a little nearer than that
+// corner at some pixels; and triangles just behind it, which are dropped.
+TEST_F(KernelTest, ATriangleDroppedFromItsCornersWouldChangeNothing)
+{
+    RShade shade{nullptr, false, 1.0f};
+    enum Fate { kRefused, kDropped, kChanged, kUnchanged };
+    // Drops the triangle if it is surely hidden (checking that drawing it would change nothing),
+    // else draws it.
+    auto tryTriangle = [&](const RTarget& t, const RSVert v[3]) {
+        int32_t X[3], Y[3];
+        float d[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = rsFixed(v[i].x);
+            Y[i] = rsFixed(v[i].y);
+            d[i] = v[i].d;
+        }
+        const int64_t area =
+            (int64_t)(X[1] - X[0]) * (Y[2] - Y[0]) - (int64_t)(Y[1] - Y[0]) * (X[2] - X[0]);
+        int32_t box[4];
+        RTri tri;
+        RTriTex tex;
+        if (area == 0 || !rsSampleBox<int32_t>(t, std::min({X[0], X[1], X[2]}), std::min({Y[0], Y[1], Y[2]}),
+                                               std::max({X[0], X[1], X[2]}), std::max({Y[0], Y[1], Y[2]}), box) ||
+            !rsTriSetup(t, v[0], v[1], v[2], shade, tri, &tex))
+            return kRefused;
+        const bool dropped = rsTriSurelyHidden(t, X, Y, d, area, box);
+        const std::vector<uint32_t> c0 = color;
+        const std::vector<float> d0 = depth;
+        rsTriDraw(t, tri);
+        const bool changed = c0 != color || std::memcmp(d0.data(), depth.data(), depth.size() * sizeof(float)) != 0;
+        EXPECT_FALSE(dropped && changed) << "a dropped triangle shows";
+        return dropped ? kDropped : changed ? kChanged : kUnchanged;
+    };
+
+    // Random triangles into a target that fills up.
+    std::mt19937 rng(37);
+    RTarget t = Target(3, 5, kW - 2, kH - 1, true);
+    Clear();
+    int fates[4] = {};
+    for (int n = 0; n < 3000; ++n) {
+        RSVert v[3];
+        Random(rng, v);
+        ++fates[tryTriangle(t, v)];
+    }
+    EXPECT_GT(fates[kDropped], 100);
+    EXPECT_GT(fates[kChanged], 300);
+    const int32_t fx[3] = {0, 2560, 0}, fy[3] = {0, 0, 2560}, fbox[4] = {3, 5, 9, 9};
+    const float far[3] = {-1e30f, -1e30f, -1e30f};
+    EXPECT_FALSE(rsTriSurelyHidden(Target(3, 5, kW - 2, kH - 1), fx, fy, far, 2560 * 2560, fbox))
+        << "no block depths, nothing is dropped";
+
+    // Behind a flat surface at depth kD over the whole target, sloped triangles with their
+    // nearest corner at kD, or a little behind it.
+    constexpr float kD = 0.5f;
+    RTarget whole = Target(0, 0, kW, kH, true);
+    FillFlat(kD);
+    const std::vector<uint32_t> flatColor = color;
+    const std::vector<float> flatDepth = depth, flatZmin = zmin;
+    std::uniform_real_distribution<float> px(0.0f, kW), py(0.0f, kH), size(2.0f, 40.0f), unit(0.0f, 1.0f);
+    for (float behind : {0.0f, 1e-4f}) {
+        int edge[4] = {};
+        for (int n = 0; n < 4000; ++n) {
+            RSVert v[3] = {};
+            const float x = px(rng), y = py(rng), s = size(rng);
+            const int nearest = (int)(rng() % 3);
+            for (int i = 0; i < 3; ++i) {
+                v[i].x = std::round(x + s * (unit(rng) - 0.5f));
+                v[i].y = std::round(y + s * (unit(rng) - 0.5f));
+                v[i].d = i == nearest ? kD * (1.0f - behind) : kD * (1.0f - behind - 0.5f * unit(rng));
+                v[i].iz = v[i].d;
+            }
+            ++edge[tryTriangle(whole, v)];
+            color = flatColor;
+            depth = flatDepth;
+            zmin = flatZmin;
+        }
+        if (behind == 0.0f) {
+            EXPECT_GE(edge[kChanged], 3) << "the fixture shows no triangle nearer than its corners";
+        } else {
+            EXPECT_EQ(0, edge[kChanged]);
+            EXPECT_GT(edge[kDropped], (edge[kDropped] + edge[kUnchanged]) * 9 / 10);
+        }
     }
 }
 
