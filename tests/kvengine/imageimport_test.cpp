@@ -793,4 +793,25 @@ TEST_F(ImageImport, TheSceneEditorOffersAnImportedBackgroundUntilItsPictureIsGon
     EXPECT_TRUE(offered().empty());
 }
 
+// The first import makes and lists the catalog but no "Images" folder (only a background makes
+// one): inserting a scene, which checks the listed catalogs, still succeeds.
+TEST_F(ImageImport, InsertSceneSucceedsWithTheCatalogListedAndNoImagesFolder)
+{
+    scratch.MakeFolder("Program\\Template");
+    for (const char* name : {"resource.kvm", "Template\\Normal.kvt"})
+        ASSERT_TRUE(CopyFileA((BinDir() + name).c_str(), PathOf(name).c_str(), FALSE)) << name;
+    ASSERT_EQ(Open(PathOf("resource.kvm")), RC_OK);
+    const int32_t view = NewProject();
+    ASSERT_GE(view, 0);
+    RFile* catalog = EdImageCatalogGet(nullptr, 1);
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_EQ(Import(catalog, Picture("Brick.bmp"), EDIMPORT_MATERIAL), RC_OK);
+    ASSERT_FALSE(FileExist(PathOf("Images").c_str(), nullptr));
+    EXPECT_EQ(EdImageCatalogsCheck(0), RC_OK);
+    RFile* project = Resolve(view).file;
+    const size_t views = ViewsOf(project).size();
+    EXPECT_EQ(SceneEditorRun(view, 8, 0x1, [](HWND) {}), RC_OK);
+    EXPECT_EQ(ViewsOf(project).size(), views + 1) << "the new scene's first view";
+}
+
 } // namespace
