@@ -1820,9 +1820,12 @@ void TopViewShown(Walk& w)
             top = v;
     if (!top)
         Fail("no Top view");
+    // A click on its title, as a user brings a view to the front (the left end of a title is
+    // clear of the views in front of it however they are laid).
     if (!WaitFor(
             [&] {
-                SendMessageA(GetParent(top), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(top), 0);
+                RECT r = ScreenRect(top);
+                Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
                 Idle(w.program.pi.hProcess);
                 return w.ActiveView() == top;
             },
@@ -1831,6 +1834,8 @@ void TopViewShown(Walk& w)
     PostMessageA(w.frame, WM_COMMAND, CMD_VIEW_RESET, 0);
     Idle(w.program.pi.hProcess);
 }
+
+void CloseAll(Walk& w);
 
 // Save As, Close, the history, Close All: what the walk changed is there again, field by field.
 // The counts of what the program holds with the project closed, into closed.
@@ -1869,22 +1874,30 @@ void NothingLost(Walk& w, Counts* closed)
     if (!Contains(TextOf(w.frame), "walked.kvp"))
         Fail("the frame's title \"%s\" does not name walked.kvp", TextOf(w.frame).c_str());
     TopViewShown(w);
+    if (w.Modified())
+        Fail("the project opened again is modified");
     std::vector<Fields> after = DocumentShown(w);
     for (size_t i = 0; i < before.size(); ++i)
         for (size_t j = 0; j < before[i].values.size(); ++j)
             if (after[i].values[j] != before[i].values[j])
                 Fail("opened again, %s field %d shows \"%s\", before \"%s\"", before[i].dialog.c_str(),
                      before[i].values[j].first, after[i].values[j].second.c_str(), before[i].values[j].second.c_str());
-    if (w.Modified())
-        Fail("the project opened again is modified");
     if (FileBytes(w.project) != saved)
         Fail("reading the project again changed its file");
+    // Show Lights, which the reading turns on and off, is kept in the scene: saved, so that
+    // Close All asks nothing.
+    Saved(w);
 }
 
+// GDI objects of the program with no project open differ by a few from one moment to the next
+// (up and down by 1 or 2 between round trips here): a leak is more than that.
+const int kGdiNoise = 8;
+
 // Closed again after the walk, the project has left nothing in the program: the renderer's
-// objects are as many as with the project closed before the walk and before it was opened
-// again; GDI objects and windows as many as after the walk (the first use of a dialog or
-// control may keep what the system caches). What Wine cannot count is said in the log.
+// objects are as many as with the project closed before the walk and after it. GDI objects and
+// windows may grow at a first use (what the system and the program cache), so the project is
+// opened from the history and closed once more: that round trip must leave them as they were.
+// What Wine cannot count is said in the log.
 void LeftBehind(Walk& w, const Counts& first, const Counts& walked)
 {
     w.step = "what the walk left behind";
@@ -1898,13 +1911,19 @@ void LeftBehind(Walk& w, const Counts& first, const Counts& walked)
     if (now.renderer != walked.renderer || now.renderer != first.renderer)
         Fail("renderer objects: %d before the walk, %d after it, %d after the project was opened again and closed",
              first.renderer, walked.renderer, now.renderer);
+    Choose(w, RowOf(Menu::View, CMD_FILE_HISTORY_FIRST));
+    ViewsPainted(w.program.pi.hProcess, w.frame, 2, 30000);
+    CloseAll(w);
+    Counts again = CountsTake(w, "the project opened and closed once more");
+    if (again.renderer != now.renderer)
+        Fail("renderer objects: %d, %d after the project was opened and closed once more", now.renderer,
+             again.renderer);
     if (!GdiTableFollows())
         Log("  the GDI handle table cannot be read here: GDI objects are not counted");
-    else if (now.gdi != walked.gdi)
-        Fail("GDI objects: %d after the walk, %d after the project was opened again and closed", walked.gdi, now.gdi);
-    if (now.windows != walked.windows)
-        Fail("windows: %d after the walk, %d after the project was opened again and closed", walked.windows,
-             now.windows);
+    else if (again.gdi > now.gdi + kGdiNoise)
+        Fail("GDI objects: %d, %d after the project was opened and closed once more", now.gdi, again.gdi);
+    if (again.windows != now.windows)
+        Fail("windows: %d, %d after the project was opened and closed once more", now.windows, again.windows);
 }
 
 void CloseAll(Walk& w)
