@@ -1267,12 +1267,12 @@ void ImportOne(Walk& w, HWND dialog, const char* name, int as, uint32_t colour)
     TypeInto(dialog, kFile, picture);
     const std::string before = FileBytes(ImportedCatalog(w));
     PressOk(w, dialog);
+    // The catalog may be written more than once on the way: until it names the picture.
     std::string after;
-    if (!WaitFor([&] { return (after = FileBytes(ImportedCatalog(w))) != before; }, 15000))
-        Fail("importing %s did not save the Imported Images catalog", name);
+    if (!WaitFor([&] { return (after = FileBytes(ImportedCatalog(w))).find(std::string("1") + name) != std::string::npos; },
+                 15000))
+        Fail("the Imported Images catalog was %s, without %s", after == before ? "not saved" : "saved", name);
     Idle(w.program.pi.hProcess);
-    if (after.find(std::string("1") + name) == std::string::npos)
-        Fail("the saved Imported Images catalog does not name %s", name);
 }
 
 void ImportOk(Walk& w, HWND dialog)
