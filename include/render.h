@@ -104,6 +104,9 @@ int32_t RenderOpenWithOptions(const char* device, int32_t reserved, int32_t nPai
                               const int32_t* pairs);
 int32_t RenderClose(void);
 int32_t RenderDeviceInfoGet(int32_t code, void* buf, int32_t size);
+/* Objects of every kind created and not yet destroyed: how a test outside the process tells
+   that closing a project freed what opening it made. */
+int32_t RenderLiveObjectCount(void);
 
 RScene* RenderSceneCreate(void);
 int32_t RenderSceneDestroy(RScene* scene);

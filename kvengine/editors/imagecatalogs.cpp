@@ -53,9 +53,13 @@ extern "C" ResultCode EdImageCatalogPurge(RFile* catalog)
         free(list);
         return rc;
     }
-    UStr folder = ProjectDirectorySearch(const_cast<char*>("1Images"), 0);
-    rc = folder ? RC_OK : RC_FAIL;
-    UStrDel(folder);
+    // "Images" is made by the first imported background: a catalog without backgrounds (the
+    // Imported Images catalog after a material import) has nothing to look for there.
+    if (count > 0) {
+        UStr folder = ProjectDirectorySearch(const_cast<char*>("1Images"), 0);
+        rc = folder ? RC_OK : RC_FAIL;
+        UStrDel(folder);
+    }
     for (int32_t i = 0; rc == RC_OK && i < count; ++i) {
         RPartInst* background = list[i];
         const RBackgroundRender* render = static_cast<const RBackgroundRender*>(EInstRender(background, PART_BACKGROUND));

@@ -11,6 +11,8 @@
 //   e2ecommands browsed FILE ADDRESS       stands in for the web browser: writes ADDRESS to FILE
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
+#include <winternl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -96,6 +98,8 @@ void GoToOwn(Walk&, HWND);
 void CirclePathOwn(Walk&, HWND);
 void CameraPathOwn(Walk&, HWND);
 void InsertOk(Walk&, HWND);
+void ImportOk(Walk&, HWND);
+void SceneOk(Walk&, HWND);
 
 using D = Does;
 const D S = D::Skip, G = D::Greyed;
@@ -111,7 +115,7 @@ const Row kRows[] = {
     {CMD_FILE_SAVE, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_SAVEAS, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_PROPERTIES, Menu::Frame, {G, S, S}, "", nullptr},
-    {CMD_FILE_IMPORTIMAGE, Menu::Frame, {D::Dialog, S, S}, "Import Image", nullptr},  // OK with a picture: next
+    {CMD_FILE_IMPORTIMAGE, Menu::Frame, {D::Dialog, S, S}, "Import Image", ImportOk},
     {CMD_FILE_PAGESETUP, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_PRINT, Menu::Frame, {G, S, S}, "", nullptr},
     {CMD_FILE_EXIT, Menu::Frame, {D::Own, S, S}, "", nullptr},      // the walk's last step
@@ -150,19 +154,18 @@ const Row kRows[] = {
     {CMD_FILE_OPEN, Menu::View, {D::FileDialog, S, S}, "Open", OpenOk},
     {CMD_FILE_OPENCATALOG, Menu::View, {D::FileDialog, S, S}, "Open", nullptr},
     {CMD_FILE_PROPERTIES, Menu::View, {D::Dialog, S, S}, "Project Properties", PropertiesOk},
-    {CMD_FILE_IMPORTIMAGE, Menu::View, {D::Dialog, S, S}, "Import Image", nullptr},  // OK with a picture: next
+    {CMD_FILE_IMPORTIMAGE, Menu::View, {D::Dialog, S, S}, "Import Image", nullptr},  // OK from the frame menu
     // Wine's prefix has no printer: its page and print dialogs say so.
     {CMD_FILE_PAGESETUP, Menu::View, {D::Box, S, S}, "No default printer defined", nullptr},
     {CMD_FILE_PRINT, Menu::View, {D::Box, S, S}, "you need to install a printer", nullptr},
     {CMD_EDIT_UNDO, Menu::View, {G, D::Own, S}, "", UndoOwn},
     {CMD_EDIT_COPY, Menu::View, {G, D::Own, S}, "", CopyOwn},
     {CMD_EDIT_CUT, Menu::View, {G, D::Own, S}, "", CutPasteOwn},
-    // With a part copied, Paste pastes but leaves the project unmodified (Save stays grey):
-    // not walked there until that is mended.
-    {CMD_EDIT_PASTE, Menu::View, {G, S, S}, "", nullptr},
+    // Walked with nothing selected before anything is copied; with the part, after Copy and Cut.
+    {CMD_EDIT_PASTE, Menu::View, {G, D::Own, S}, "", CutPasteOwn},
     {CMD_EDIT_DELETE, Menu::View, {G, D::Own, D::Own}, "", DeleteOwn},
     {CMD_EDIT_SELECTALL, Menu::View, {D::Own, S, S}, "", SelectAllOwn},
-    {CMD_EDIT_SCENE, Menu::View, {D::Dialog, S, S}, "Scene Editor", PlainOk},
+    {CMD_EDIT_SCENE, Menu::View, {D::Dialog, S, S}, "Scene Editor", SceneOk},
     {CMD_EDIT_VIEW, Menu::View, {D::Dialog, S, S}, "View Editor", PlainOk},
     {213, Menu::View, {S, D::Dialog, S}, "3D Part Editor", PartEditorOk},
     {214, Menu::View, {S, S, D::Dialog}, "Light Editor", LightEditorOk},
@@ -279,6 +282,7 @@ struct Walk {
     std::string project;            // the walk's copy of the project
     std::string step;
     std::function<void()> choose;   // how the row being checked is chosen
+    DWORD started = 0;              // the walk's start, for the log
 
     ~Walk()
     {
@@ -311,8 +315,17 @@ struct Walk {
         Idle(program.pi.hProcess);
         RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Idle(program.pi.hProcess);
-        Sleep(200);
-        return Capture(Viewport(view));
+        // The screen as the display has it: two readings 60 ms apart agree (bounded).
+        const RECT at = Viewport(view);
+        Picture last = Capture(at);
+        for (int i = 0; i < 25; ++i) {
+            Sleep(60);
+            Picture now = Capture(at);
+            if (now.px == last.px)
+                return now;
+            last = std::move(now);
+        }
+        return last;
     }
 
     void NoBox(const char* what)
@@ -629,7 +642,7 @@ void Gone(Walk& w, HWND dialog, const char* what)
 // Nothing happened: no window or box came, the views and the picture are as they were.
 void NothingHappened(Walk& w, const Before& b, const char* what)
 {
-    Sleep(700);
+    Sleep(400);
     Idle(w.program.pi.hProcess);
     if (HWND h = NewWindow(w, b, [](HWND) { return true; }, 300))
         Fail("%s: a window \"%s\" (%s) came", what, TextOf(h).c_str(), ClassOf(h).c_str());
@@ -709,7 +722,7 @@ void Check(Walk& w, const Row& r, Does does, const std::function<void()>& choose
     char what[200];
     snprintf(what, sizeof what, "%d by %s, %s", r.id, how, kStateNames[w.state]);
     w.step = what;
-    Log("  %s", what);
+    Log("  %s (at %.1f s)", what, (GetTickCount() - w.started) / 1000.0);
     if (r.pendingOnMain && (does == Does::Dialog || does == Does::FileDialog)) {
         // Until the command is merged: the not-implemented box.
         Before b = Take(w);
@@ -913,6 +926,17 @@ uint32_t Commonest(const Picture& p)
     return std::max_element(n.begin(), n.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
 }
 
+const Row& RowOf(Menu m, int id);
+void Choose(Walk& w, const Row& r);
+
+// Show Lights chosen from the view menu: the command turns the lights the other way from the
+// menu's check mark, which the program sets as the menu opens.
+void LightsToggle(Walk& w)
+{
+    Choose(w, RowOf(Menu::View, CMD_VIEW_LIGHTS));
+    Idle(w.program.pi.hProcess);
+}
+
 // The part to select (the largest of one colour), the light's marker (what Show Lights adds)
 // and a point of the empty scene, in the active view as it is now.
 void Locate(Walk& w)
@@ -947,10 +971,10 @@ void Locate(Walk& w)
         }
     if (gAt.empty.x < 0)
         Fail("no empty place in the view");
-    PostMessageA(w.frame, WM_COMMAND, CMD_VIEW_LIGHTS, 0);
+    LightsToggle(w);
     Picture shown = w.Shot(view);
     mask(shown);
-    PostMessageA(w.frame, WM_COMMAND, CMD_VIEW_LIGHTS, 0);
+    LightsToggle(w);
     const Region* marker = nullptr;
     std::vector<Region> regions = ChangedRegions(p, shown);
     for (const Region& g : regions)
@@ -987,8 +1011,7 @@ void LightsShow(Walk& w, bool on)
 {
     if (gLightsShown == on)
         return;
-    PostMessageA(w.frame, WM_COMMAND, CMD_VIEW_LIGHTS, 0);
-    Idle(w.program.pi.hProcess);
+    LightsToggle(w);
     gLightsShown = on;
 }
 
@@ -1172,22 +1195,23 @@ void PropertiesOk(Walk& w, HWND dialog)
         Fail("the new name left the project unmodified");
 }
 
+// The part made a little wider (its place is not the walk's to keep: Save's row nudges it
+// later), so that it stays the one the walk finds and selects in the view.
 void PartEditorOk(Walk& w, HWND dialog)
 {
-    const int kName = 1010, kX = 1001, kWidth = 1007;
+    const int kName = 1010, kWidth = 1007;
     BadValue(w, dialog, kName, "", "an empty name");
     BadValue(w, dialog, kWidth, "-5", "a negative width");
-    double x = atof(TextOf(GetDlgItem(dialog, kX)).c_str());
-    char moved[32];
-    snprintf(moved, sizeof moved, "%g", x + 20);
-    TypeInto(dialog, kX, moved);
-    gEdits.push_back(FieldsOf(dialog, {kName, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}));
+    char wider[32];
+    snprintf(wider, sizeof wider, "%g", atof(TextOf(GetDlgItem(dialog, kWidth)).c_str()) + 0.25);
+    TypeInto(dialog, kWidth, wider);
+    gEdits.push_back(FieldsOf(dialog, {kName, 1004, 1005, 1006, 1007, 1008, 1009}));
     Picture before = w.Shot(w.ActiveView());
     PressOk(w, dialog);
     if (!w.Modified())
-        Fail("the part's new position left the project unmodified");
+        Fail("the part's new width left the project unmodified");
     if (DifferentPixels(before, w.Shot(w.ActiveView()), 3) < 20)
-        Fail("the part's new position did not change the picture");
+        Fail("the part's new width did not change the picture");
 }
 
 void LightEditorOk(Walk& w, HWND dialog)
@@ -1218,6 +1242,80 @@ void WindowsOk(Walk& w, HWND dialog)
     Gone(w, dialog, "Windows");
 }
 
+// Import Image: a missing picture file is refused with a message and nothing is written; then
+// a picture of the walk's own goes in as a material and, chosen again, another as a background.
+const char kImportedMaterial[] = "WalkBrick", kImportedBackground[] = "WalkSky";
+
+std::string ImportedCatalog(Walk& w)
+{
+    return w.bin + "\\Catalog\\Imported_Images.kvc";
+}
+
+// A small picture of one colour in the walk's folder, imported under its file name as the
+// radio button `as` says; the catalog is saved with it.
+void ImportOne(Walk& w, HWND dialog, const char* name, int as, uint32_t colour)
+{
+    const int kFile = 1010;
+    Picture p;
+    p.width = 24;
+    p.height = 16;
+    p.px.assign(static_cast<size_t>(p.width) * p.height, colour);
+    const std::string picture = w.out + "\\" + name + ".bmp";
+    if (!PictureSave(p, picture))
+        Fail("cannot write %s", picture.c_str());
+    ClickItem(dialog, as);
+    TypeInto(dialog, kFile, picture);
+    const std::string before = FileBytes(ImportedCatalog(w));
+    PressOk(w, dialog);
+    // The catalog may be written more than once on the way: until it names the picture.
+    std::string after;
+    if (!WaitFor([&] { return (after = FileBytes(ImportedCatalog(w))).find(std::string("1") + name) != std::string::npos; },
+                 15000))
+        Fail("the Imported Images catalog was %s, without %s", after == before ? "not saved" : "saved", name);
+    Idle(w.program.pi.hProcess);
+}
+
+void ImportOk(Walk& w, HWND dialog)
+{
+    const int kFile = 1010, kMaterial = 1002, kBackground = 1001;
+    const std::string catalog = FileBytes(ImportedCatalog(w));
+    if (catalog.empty())
+        Fail("no Imported Images catalog in the program's folder");
+    BadValue(w, dialog, kFile, w.out + "\\missing.bmp", "a missing picture file");
+    if (FileBytes(ImportedCatalog(w)) != catalog)
+        Fail("a missing picture file changed the Imported Images catalog");
+    ImportOne(w, dialog, kImportedMaterial, kMaterial, 0xB04020);
+    dialog = DialogAfter(w.program, w.choose, "Import Image");
+    ImportOne(w, dialog, kImportedBackground, kBackground, 0x4080D0);
+    // A background's picture is copied into the program's "Images", where scenes find it.
+    const std::string copy = w.bin + "\\Images\\" + kImportedBackground + ".bmp";
+    if (FileBytes(copy) != FileBytes(w.out + "\\" + kImportedBackground + ".bmp"))
+        Fail("the background's picture is not in %s", copy.c_str());
+}
+
+// The Scene Editor offers the background the walk imported; OK.
+void SceneOk(Walk& w, HWND dialog)
+{
+    const int kImages = 1037;
+    HWND list = GetDlgItem(dialog, kImages);
+    bool offered = false;
+    std::string entries;
+    const int n = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        // Wide: Wine hands another process's CB_GETLBTEXT over as UTF-16 even to the A call.
+        wchar_t wide[128] = L"";
+        char text[128] = "";
+        if (SendMessageW(list, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(std::size(wide)))
+            SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(wide));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        offered = offered || strcmp(text, kImportedBackground) == 0;
+        entries.append(" \"").append(text).append("\"");
+    }
+    if (!offered)
+        Fail("the Scene Editor does not offer the imported background %s:%s", kImportedBackground, entries.c_str());
+    PressOk(w, dialog);
+}
+
 // Insert Scene and Insert View open the new view's window; it is checked and closed again, so
 // the walk goes on in the view it was in.
 void InsertOk(Walk& w, HWND dialog)
@@ -1225,10 +1323,10 @@ void InsertOk(Walk& w, HWND dialog)
     HWND before = w.ActiveView();
     const std::string title = TextOf(dialog);
     PressOk(w, dialog);
-    Idle(w.program.pi.hProcess);
-    HWND made = w.ActiveView();
-    if (!made || made == before)
+    HWND made = nullptr;
+    if (!WaitFor([&] { return (made = w.ActiveView()) != nullptr && made != before; }, 10000))
         Fail("%s: no new view window", title.c_str());
+    Idle(w.program.pi.hProcess);
     PostMessageA(made, WM_CLOSE, 0, 0);
     if (!WaitFor([&] { return !IsWindow(made); }, 10000))
         Fail("the new view window does not close");
@@ -1450,11 +1548,129 @@ const Row& RowOf(Menu m, int id)
     Fail("the table has no row %d in the %s", id, MenuName(m));
 }
 
-// The program's GDI and USER objects, as far as Wine counts them.
-void GuiCounts(Walk& w, DWORD* gdi, DWORD* user)
+// ---- What the program holds ------------------------------------------------------------------
+
+// An entry of the GDI handle table that Wine keeps in each process and names in the process's
+// PEB (GdiSharedHandleTable, at 0xF8 of a 64-bit PEB): a free entry has type 0.
+struct GdiEntry {
+    uint64_t object;
+    uint32_t owner;
+    uint16_t unique;
+    uint8_t type;
+    uint8_t flags;
+    uint64_t user;
+};
+static_assert(sizeof(GdiEntry) == 24, "the entry as Wine lays it out");
+const size_t kGdiEntries = 0x10000, kPebGdiTable = 0xF8;
+
+// The live GDI objects of a process, read from its handle table; -1 when it cannot be read.
+int GdiObjects(HANDLE process)
 {
-    *gdi = GetGuiResources(w.program.pi.hProcess, GR_GDIOBJECTS);
-    *user = GetGuiResources(w.program.pi.hProcess, GR_USEROBJECTS);
+    PROCESS_BASIC_INFORMATION info = {};
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, nullptr) != 0 ||
+        !info.PebBaseAddress)
+        return -1;
+    uint64_t table = 0;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + kPebGdiTable, &table,
+                           sizeof table, &got) ||
+        !table)
+        return -1;
+    std::vector<GdiEntry> entries(kGdiEntries);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+                           entries.size() * sizeof(GdiEntry), &got))
+        return -1;
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const GdiEntry& e) { return e.type != 0; }));
+}
+
+// The table read this way follows this process's own objects: one brush more, one entry more.
+bool GdiTableFollows()
+{
+    const int before = GdiObjects(GetCurrentProcess());
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    const int with = GdiObjects(GetCurrentProcess());
+    DeleteObject(brush);
+    return before >= 0 && with == before + 1 && GdiObjects(GetCurrentProcess()) == before;
+}
+
+// The windows of a process, top-level and child, shown or hidden.
+int WindowsOf(DWORD pid)
+{
+    struct Count {
+        DWORD pid;
+        int n;
+    } count = {pid, 0};
+    EnumWindows(
+        [](HWND h, LPARAM data) -> BOOL {
+            auto* c = reinterpret_cast<Count*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(h, &owner);
+            if (owner != c->pid)
+                return TRUE;
+            ++c->n;
+            EnumChildWindows(
+                h,
+                [](HWND, LPARAM data) -> BOOL {
+                    ++*reinterpret_cast<int*>(data);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&c->n));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count.n;
+}
+
+// The renderer's live objects, counted inside the program: its render.dll's count export run
+// on a thread of the program's process, at the export's offset taken from this driver's own
+// load of the same file. -1 when it cannot be run.
+int RendererObjects(Walk& w)
+{
+    static uintptr_t offset = 0;
+    if (!offset) {
+        HMODULE own = LoadLibraryExA((w.bin + "\\render.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        FARPROC count = own ? GetProcAddress(own, "RenderLiveObjectCount") : nullptr;
+        if (!count)
+            return -1;
+        offset = reinterpret_cast<uintptr_t>(count) - reinterpret_cast<uintptr_t>(own);
+    }
+    HMODULE modules[512];
+    DWORD needed = 0;
+    if (!EnumProcessModules(w.program.pi.hProcess, modules, sizeof modules, &needed))
+        return -1;
+    char* base = nullptr;
+    for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < std::size(modules) && !base; ++i) {
+        char name[MAX_PATH] = "";
+        if (GetModuleBaseNameA(w.program.pi.hProcess, modules[i], name, sizeof name) && _stricmp(name, "render.dll") == 0)
+            base = reinterpret_cast<char*>(modules[i]);
+    }
+    if (!base)
+        return -1;
+    HANDLE thread = CreateRemoteThread(w.program.pi.hProcess, nullptr, 0,
+                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), nullptr, 0, nullptr);
+    if (!thread)
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(thread, 10000) != WAIT_OBJECT_0 || !GetExitCodeThread(thread, &code))
+        code = static_cast<DWORD>(-1);
+    CloseHandle(thread);
+    return static_cast<int>(code);
+}
+
+struct Counts {
+    int gdi = -1, windows = -1, renderer = -1;
+};
+
+// Read with the program idle, so that the renderer is between two of its calls.
+Counts CountsTake(Walk& w, const char* when)
+{
+    Idle(w.program.pi.hProcess);
+    Counts c;
+    c.gdi = GdiObjects(w.program.pi.hProcess);
+    c.windows = WindowsOf(w.Pid());
+    c.renderer = RendererObjects(w);
+    Log("  %s: GDI objects %d, windows %d, renderer objects %d", when, c.gdi, c.windows, c.renderer);
+    return c;
 }
 
 void Start(Walk& w)
@@ -1534,13 +1750,17 @@ void KeysPressed(Walk& w)
                 continue;
             if (r.does[s] == Does::Dialog || r.does[s] == Does::FileDialog)
                 r.ok = nullptr;             // answered OK from the menu already
-            if (k.command == CMD_EDIT_PASTE)
-                continue;       // pasting what the walk copied: see Paste's row
-            StateSet(w, s);
+            // The places found in the view hold until a command moves the views (which finds
+            // them again).
+            if (w.state != s)
+                StateSet(w, s);
+            else
+                StateEnsure(w);
             auto press = [&] {
                 RECT at = place ? ScreenRect(ChildFind(w.frame, kWorldClass)) : Viewport(w.ActiveView());
                 PointerTo((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-                Sleep(500);
+                Idle(w.program.pi.hProcess);
+                Sleep(150);
                 Foreground(w.frame);
                 std::vector<WORD> chord = k.chord;
                 for (WORD c : chord)
@@ -1577,10 +1797,52 @@ std::vector<Fields> DocumentShown(Walk& w)
             DialogFields(w, kLight, 214, {1015, 1002})};
 }
 
+// The Top view active and shown from its own camera: the light's marker is in sight whatever
+// the walk did to the views' places and cameras.
+void TopViewShown(Walk& w)
+{
+    // An opening project's views come one after another: as many as a moment before.
+    size_t views = 0;
+    DWORD same = GetTickCount();
+    WaitFor(
+        [&] {
+            Idle(w.program.pi.hProcess);
+            if (Views(w.frame).size() != views) {
+                views = Views(w.frame).size();
+                same = GetTickCount();
+            }
+            return GetTickCount() - same > 1500;
+        },
+        20000);
+    HWND top = nullptr;
+    for (HWND v : Views(w.frame))
+        if (EndsWith(TextOf(v), " - Top"))
+            top = v;
+    if (!top)
+        Fail("no Top view");
+    // A click on its title, as a user brings a view to the front (the left end of a title is
+    // clear of the views in front of it however they are laid).
+    if (!WaitFor(
+            [&] {
+                RECT r = ScreenRect(top);
+                Click(r.left + 40, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+                Idle(w.program.pi.hProcess);
+                return w.ActiveView() == top;
+            },
+            5000))
+        Fail("the Top view does not become active");
+    PostMessageA(w.frame, WM_COMMAND, CMD_VIEW_RESET, 0);
+    Idle(w.program.pi.hProcess);
+}
+
+void CloseAll(Walk& w);
+
 // Save As, Close, the history, Close All: what the walk changed is there again, field by field.
-void NothingLost(Walk& w)
+// The counts of what the program holds with the project closed, into closed.
+void NothingLost(Walk& w, Counts* closed)
 {
     Log("save, close, open again");
+    TopViewShown(w);
     StateSet(w, kNone);
     Saved(w);
     std::vector<Fields> before = DocumentShown(w);
@@ -1604,19 +1866,64 @@ void NothingLost(Walk& w)
     if (!WaitFor([&] { return Views(w.frame).empty(); }, 10000))
         Fail("Close left %zu views", Views(w.frame).size());
     w.NoBox("Close");
+    *closed = CountsTake(w, "the project closed after the walk");
+    const std::string saved = FileBytes(w.project);
     w.step = "the history's first item";
     Choose(w, RowOf(Menu::View, CMD_FILE_HISTORY_FIRST));
     ViewsPainted(w.program.pi.hProcess, w.frame, 2, 30000);
     if (!Contains(TextOf(w.frame), "walked.kvp"))
         Fail("the frame's title \"%s\" does not name walked.kvp", TextOf(w.frame).c_str());
+    TopViewShown(w);
+    if (w.Modified())
+        Fail("the project opened again is modified");
     std::vector<Fields> after = DocumentShown(w);
     for (size_t i = 0; i < before.size(); ++i)
         for (size_t j = 0; j < before[i].values.size(); ++j)
             if (after[i].values[j] != before[i].values[j])
                 Fail("opened again, %s field %d shows \"%s\", before \"%s\"", before[i].dialog.c_str(),
                      before[i].values[j].first, after[i].values[j].second.c_str(), before[i].values[j].second.c_str());
-    if (w.Modified())
-        Fail("the project opened again is modified");
+    if (FileBytes(w.project) != saved)
+        Fail("reading the project again changed its file");
+    // Show Lights, which the reading turns on and off, is kept in the scene: saved, so that
+    // Close All asks nothing.
+    Saved(w);
+}
+
+// GDI objects of the program with no project open differ by a few from one moment to the next
+// (up and down by 1 or 2 between round trips here): a leak is more than that.
+const int kGdiNoise = 8;
+
+// Closed again after the walk, the project has left nothing in the program: the renderer's
+// objects are as many as with the project closed before the walk and after it. GDI objects and
+// windows may grow at a first use (what the system and the program cache), so the project is
+// opened from the history and closed once more: that round trip must leave them as they were.
+// What Wine cannot count is said in the log.
+void LeftBehind(Walk& w, const Counts& first, const Counts& walked)
+{
+    w.step = "what the walk left behind";
+    Log("%s", w.step.c_str());
+    Counts now = CountsTake(w, "the project opened again and closed");
+    SetLastError(0);
+    const DWORD gui = GetGuiResources(w.program.pi.hProcess, GR_GDIOBJECTS);
+    Log("  GetGuiResources answers %lu GDI objects (error %lu)", gui, GetLastError());
+    if (now.renderer < 0)
+        Fail("the renderer's count cannot be read in the program");
+    if (now.renderer != walked.renderer || now.renderer != first.renderer)
+        Fail("renderer objects: %d before the walk, %d after it, %d after the project was opened again and closed",
+             first.renderer, walked.renderer, now.renderer);
+    Choose(w, RowOf(Menu::View, CMD_FILE_HISTORY_FIRST));
+    ViewsPainted(w.program.pi.hProcess, w.frame, 2, 30000);
+    CloseAll(w);
+    Counts again = CountsTake(w, "the project opened and closed once more");
+    if (again.renderer != now.renderer)
+        Fail("renderer objects: %d, %d after the project was opened and closed once more", now.renderer,
+             again.renderer);
+    if (!GdiTableFollows())
+        Log("  the GDI handle table cannot be read here: GDI objects are not counted");
+    else if (again.gdi > now.gdi + kGdiNoise)
+        Fail("GDI objects: %d, %d after the project was opened and closed once more", now.gdi, again.gdi);
+    if (again.windows != now.windows)
+        Fail("windows: %d, %d after the project was opened and closed once more", now.windows, again.windows);
 }
 
 void CloseAll(Walk& w)
@@ -1642,24 +1949,19 @@ void Exit(Walk& w)
 int RunWalk(Walk& w)
 {
     LogOpen(w.out + "\\commands.log");
-    DWORD started = GetTickCount();
+    w.started = GetTickCount();
     try {
         Start(w);
         TableCoversMenus(w);
-        DWORD gdi0, user0, gdi1, user1;
-        GuiCounts(w, &gdi0, &user0);
         FrameMenu(w);
+        Counts closed = CountsTake(w, "the project not open yet");
         ProjectOpen(w);
         ViewMenus(w);
         KeysPressed(w);
-        NothingLost(w);
+        Counts walked;
+        NothingLost(w, &walked);
         CloseAll(w);
-        GuiCounts(w, &gdi1, &user1);
-        Log("GDI objects %lu -> %lu, USER objects %lu -> %lu", gdi0, gdi1, user0, user1);
-        if (gdi0 == 0 && gdi1 == 0)
-            Log("  (Wine counts none: the counts tell nothing here)");
-        else if (gdi1 > gdi0 + 20 || user1 > user0 + 20)
-            Fail("the walk left GDI or USER objects behind");
+        LeftBehind(w, closed, walked);
         Exit(w);
     } catch (const StepFailure& e) {
         Log("%s: failed: %s", w.step.c_str(), e.what());
@@ -1669,7 +1971,7 @@ int RunWalk(Walk& w)
             TerminateProcess(w.program.pi.hProcess, 99);
         return 1;
     }
-    Log("the walk passed in %lu s", (GetTickCount() - started) / 1000);
+    Log("the walk passed in %lu s", (GetTickCount() - w.started) / 1000);
     return 0;
 }
 

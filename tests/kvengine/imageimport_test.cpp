@@ -144,6 +144,20 @@ protected:
         return s ? EPartInstFind(catalog, s, nullptr, &def->summary->id, def->kind) : nullptr;
     }
 
+    // A new project from "Normal" (its view index) and the Imported Images catalog, as the
+    // program has them at the first import.
+    void ProjectAndCatalog(int32_t* view, RFile** catalog)
+    {
+        scratch.MakeFolder("Program\\Template");
+        for (const char* name : {"resource.kvm", "Template\\Normal.kvt"})
+            ASSERT_TRUE(CopyFileA((BinDir() + name).c_str(), PathOf(name).c_str(), FALSE)) << name;
+        ASSERT_EQ(Open(PathOf("resource.kvm")), RC_OK);
+        *view = NewProject();
+        ASSERT_GE(*view, 0);
+        *catalog = EdImageCatalogGet(nullptr, 1);
+        ASSERT_NE(*catalog, nullptr);
+    }
+
     IniSections ini{{"Images"}};
     std::string pictures, catalogPath;
 };
@@ -753,14 +767,9 @@ TEST_F(ImportDialog, ABackgroundIsCopiedIntoImagesAndNamesTheCopy)
 // from "Images" the check drops it from the catalog on disk, and the list no longer offers it.
 TEST_F(ImageImport, TheSceneEditorOffersAnImportedBackgroundUntilItsPictureIsGone)
 {
-    scratch.MakeFolder("Program\\Template");
-    for (const char* name : {"resource.kvm", "Template\\Normal.kvt"})
-        ASSERT_TRUE(CopyFileA((BinDir() + name).c_str(), PathOf(name).c_str(), FALSE)) << name;
-    ASSERT_EQ(Open(PathOf("resource.kvm")), RC_OK);
-    const int32_t view = NewProject();
-    ASSERT_GE(view, 0);
-    RFile* catalog = EdImageCatalogGet(nullptr, 1);
-    ASSERT_NE(catalog, nullptr);
+    int32_t view = -1;
+    RFile* catalog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ProjectAndCatalog(&view, &catalog));
     scratch.MakeFolder("Program\\Images");
     const std::string copy = PathOf("Images\\Dawn.jpg");
     ASSERT_TRUE(PictureWrite(copy, 16, 16, RGB(0, 0, 200)));
@@ -791,6 +800,22 @@ TEST_F(ImageImport, TheSceneEditorOffersAnImportedBackgroundUntilItsPictureIsGon
     free(list);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(offered().empty());
+}
+
+// The first import makes and lists the catalog but no "Images" folder (only a background makes
+// one): inserting a scene, which checks the listed catalogs, still succeeds.
+TEST_F(ImageImport, InsertSceneSucceedsWithTheCatalogListedAndNoImagesFolder)
+{
+    int32_t view = -1;
+    RFile* catalog = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ProjectAndCatalog(&view, &catalog));
+    ASSERT_EQ(Import(catalog, Picture("Brick.bmp"), EDIMPORT_MATERIAL), RC_OK);
+    ASSERT_FALSE(FileExist(PathOf("Images").c_str(), nullptr));
+    EXPECT_EQ(EdImageCatalogsCheck(0), RC_OK);
+    RFile* project = Resolve(view).file;
+    const size_t views = ViewsOf(project).size();
+    EXPECT_EQ(SceneEditorRun(view, 8, 0x1, [](HWND) {}), RC_OK);
+    EXPECT_EQ(ViewsOf(project).size(), views + 1) << "the new scene's first view";
 }
 
 } // namespace

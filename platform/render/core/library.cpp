@@ -68,6 +68,11 @@ int32_t rcLiveObjectCount()
     return (int32_t)n;
 }
 
+extern "C" int32_t RenderLiveObjectCount(void)
+{
+    return rcLiveObjectCount();
+}
+
 int32_t rcOpenOption(int32_t key, int32_t fallback)
 {
     auto it = gOptions.find(key);
