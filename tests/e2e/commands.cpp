@@ -194,8 +194,7 @@ const Row kRows[] = {
     {CMD_WINDOW_WINDOWS, Menu::View, {D::Dialog, S, S}, "Windows", WindowsOk},
     {CMD_WINDOW_FIRST, Menu::View, {D::Own, S, S}, "", WindowItemOwn},
     {CMD_HELP_TOPICS, Menu::View, {D::Box, S, S}, "does not include Online Help", nullptr},
-    // Greyed by the engine's Help menu state while a view is active, catalogs open or not.
-    {CMD_HELP_CATALOG, Menu::View, {G, S, S}, "", nullptr},
+    {CMD_HELP_CATALOG, Menu::View, {D::Dialog, S, S}, "Catalog Help", PlainOk},
     {CMD_HELP_WEB, Menu::View, {D::Browser, S, S}, "/help/Domvira3D.htm", nullptr},
     {CMD_HELP_TOUR, Menu::View, {D::Box, S, S}, "does not include the Guided Tour", nullptr},
     {CMD_HELP_STARTUP, Menu::View, {D::Dialog, S, S}, "Domvira3D - Getting Started", CloseButton},
@@ -223,9 +222,8 @@ const Row kRows[] = {
     {CMD_EDIT_PASTE, Menu::Scene, {G, S, S}, "", nullptr},
     {CMD_EDIT_SCENE, Menu::Scene, {D::Dialog, S, S}, "Scene Editor", PlainOk},
     {CMD_EDIT_VIEW, Menu::Scene, {D::Dialog, S, S}, "View Editor", PlainOk},
-    // Not walked: a right click on the view's caption opens no popup under Wine here.
-    {CMD_EDIT_SCENE, Menu::Caption, {S, S, S}, "Scene Editor", nullptr},
-    {CMD_EDIT_VIEW, Menu::Caption, {S, S, S}, "View Editor", nullptr},
+    {CMD_EDIT_SCENE, Menu::Caption, {D::Dialog, S, S}, "Scene Editor", PlainOk},
+    {CMD_EDIT_VIEW, Menu::Caption, {D::Dialog, S, S}, "View Editor", PlainOk},
 };
 
 // Items the shell adds at run time, named by their first command: the history, the view
