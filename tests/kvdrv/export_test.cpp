@@ -13,22 +13,9 @@
 #include <windows.h>
 #include "kvdrv.h"
 #include "../anyfile/scratchfolder.h"
+#include "../filebytes.h"
 
 namespace {
-
-std::string Read(const std::string& path)
-{
-    std::string bytes;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    CloseHandle(h);
-    return bytes;
-}
 
 bool Exists(const std::string& path)
 {
@@ -284,7 +271,7 @@ TEST_F(Exporters, WorldsOfBothVersionsFollowTheirOptions)
         SCOPED_TRACE(c.name);
         std::string path = Path(std::string(c.name) + ".wrl");
         ASSERT_EQ(Vrml(path, c.format, c.options), RC_OK);
-        std::string text = Read(path);
+        std::string text = FileBytes(path);
         bool v2 = c.format == SAVETYPE_VRML2;
         EXPECT_EQ(text.rfind(v2 ? "#VRML V2.0 utf8\n" : "#VRML V1.0 ascii\n", 0), 0u);
         EXPECT_FALSE(std::regex_search(text, std::regex("(^|[\\s,])-?(nan|inf)([\\s,]|$)", std::regex::icase)));
@@ -304,7 +291,7 @@ TEST_F(Exporters, WorldsOfBothVersionsFollowTheirOptions)
         EXPECT_EQ(Exists(Path(base + "_1.bmp")), c.options.saveTextures != 0);
         EXPECT_FALSE(Exists(Path(base + "_2.bmp")));
         if (c.options.saveTextures) {
-            EXPECT_EQ(Read(Path(base + "_0.bmp")).size(), 54u + 4u * 12u);
+            EXPECT_EQ(FileBytes(Path(base + "_0.bmp")).size(), 54u + 4u * 12u);
             Keep(Path(base + "_0.bmp"), base + "_0.bmp");
             Keep(Path(base + "_1.bmp"), base + "_1.bmp");
         }
@@ -319,7 +306,7 @@ TEST_F(Exporters, TheViewpointTurnsTheViewAxisOntoTheCameraDirection)
     for (int32_t format : {SAVETYPE_VRML1, SAVETYPE_VRML2}) {
         std::string path = Path("view.wrl");
         ASSERT_EQ(Vrml(path, format, {0, 0, 0, 0, 1, 100, 100}), RC_OK);
-        std::string text = Read(path);
+        std::string text = FileBytes(path);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(text, m, std::regex("position (\\S+) (\\S+) (\\S+)\\s+orientation (\\S+) (\\S+) (\\S+) (\\S+)")));
         EXPECT_FLOAT_EQ(std::stof(m[1]), 1);
@@ -347,8 +334,8 @@ TEST_F(Exporters, TheViewpointTurnsTheViewAxisOntoTheCameraDirection)
     RenderCameraProjectionSet(camera_, RPROJ_PARALLEL);
     std::string path = Path("parallel.wrl");
     ASSERT_EQ(Vrml(path, SAVETYPE_VRML1, {0, 0, 0, 0, 1, 100, 100}), RC_OK);
-    EXPECT_NE(Read(path).find("OrthographicCamera {"), std::string::npos);
-    EXPECT_NE(Read(path).find("height 0.6"), std::string::npos);
+    EXPECT_NE(FileBytes(path).find("OrthographicCamera {"), std::string::npos);
+    EXPECT_NE(FileBytes(path).find("height 0.6"), std::string::npos);
     Keep(path, "parallel.wrl");
 }
 
@@ -360,7 +347,7 @@ TEST_F(Exporters, OnlyTheSelectionWhenNotTheEntireScene)
     std::string path = Path("selected.wrl");
     ASSERT_EQ(Vrml(path, SAVETYPE_VRML2, {0, 1, 1, 1, 0, 100, 100}, selection), RC_OK);
     LListDel(selection);
-    std::string text = Read(path);
+    std::string text = FileBytes(path);
     EXPECT_NE(text.find("DEF ChairA "), std::string::npos);
     EXPECT_EQ(text.find("DEF Table"), std::string::npos);
     EXPECT_EQ(text.find("Light {"), std::string::npos);
@@ -384,13 +371,13 @@ TEST_F(Exporters, PagesEscapeTheirTextsAndShowThePictureOrTheWorld)
     std::string page = Path("page.htm");
     std::string typed = "1" + page;
     ASSERT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), RC_OK);
-    std::string markup = Read(page);
+    std::string markup = FileBytes(page);
     EXPECT_NE(markup.find("<title>Rooms &lt;&amp;&gt; &quot;\xC3\xA9&quot;</title>"), std::string::npos);
     EXPECT_NE(markup.find("<h1>A &amp; B</h1>"), std::string::npos);
     EXPECT_NE(markup.find("<p>x &lt; y</p>"), std::string::npos);
     EXPECT_NE(markup.find("<img src=\"page.jpg\" width=\"320\" height=\"200\""), std::string::npos);
     // The picture is a JPEG of the options' size.
-    std::string jpg = Read(Path("page.jpg"));
+    std::string jpg = FileBytes(Path("page.jpg"));
     ASSERT_GT(jpg.size(), 20u);
     EXPECT_EQ(jpg.substr(0, 2), "\xFF\xD8");
     size_t sof = jpg.find("\xFF\xC0");
@@ -404,8 +391,8 @@ TEST_F(Exporters, PagesEscapeTheirTextsAndShowThePictureOrTheWorld)
     std::string second = Path("world page.htm");
     typed = "1" + second;
     ASSERT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), RC_OK);
-    EXPECT_NE(Read(second).find("<embed src=\"world%20page.wrl\" width=\"320\" height=\"200\""), std::string::npos);
-    EXPECT_EQ(Read(Path("world page.wrl")).rfind("#VRML V2.0 utf8\n", 0), 0u);
+    EXPECT_NE(FileBytes(second).find("<embed src=\"world%20page.wrl\" width=\"320\" height=\"200\""), std::string::npos);
+    EXPECT_EQ(FileBytes(Path("world page.wrl")).rfind("#VRML V2.0 utf8\n", 0), 0u);
     Keep(second, "world_page.htm");
     Keep(Path("world page.wrl"), "world_page.wrl");
 
@@ -463,12 +450,12 @@ TEST_F(Exporters, APageNamesTheFileBesideItByAUrlThatFindsIt)
             std::string typed = "1" + page;
             ASSERT_EQ(RHSave(&ref_, typed.data(), &html, nullptr), RC_OK);
             std::smatch found;
-            std::string markup = Read(page);
+            std::string markup = FileBytes(page);
             ASSERT_TRUE(std::regex_search(markup, found, std::regex("<(img|embed) src=\"([^\"]*)\"")));
             std::string src = found[2];
             EXPECT_EQ(src, std::string(c.world) + (format == SAVETYPE_JPEG ? ".jpg" : ".wrl"));
             // The reference resolved as a browser resolves it: the file written beside the page.
-            std::string beside = Read(Path(AnsiOf(UrlDecoded(src))));
+            std::string beside = FileBytes(Path(AnsiOf(UrlDecoded(src))));
             if (format == SAVETYPE_JPEG)
                 EXPECT_EQ(beside.substr(0, 2), "\xFF\xD8");
             else
@@ -515,7 +502,7 @@ TEST_F(Exporters, AWriteToAFileHeldOpenFailsAsAccessDeniedAndKeepsTheOldFiles)
         CloseHandle(held);
         EXPECT_EQ(rc, RC_FILE_ACCESS_DENIED);
         for (const std::string& f : files) {
-            EXPECT_EQ(Read(f), "old") << f;
+            EXPECT_EQ(FileBytes(f), "old") << f;
             EXPECT_FALSE(Exists(f + ".tmp")) << f;
         }
     }
