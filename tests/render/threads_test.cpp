@@ -174,6 +174,70 @@ TEST_F(RenderThreads, TurnedAwayPolygonsComeAfterTheirClumpsOthers)
     EXPECT_EQ(0xff0000u, PixelAt(cam, (int32_t)x, (int32_t)y) & 0xff00ffu);
 }
 
+// The first look takes the polygons of a clump of one material eight at a time, and those of a
+// clump of several one at a time: the same polygons under two materials of equal settings give
+// the same picture, bit for bit. A crumpled sheet in waves, its polygons down to a pixel or less
+// far off, part of it beyond the guard band and behind the camera, much of it seen from below,
+// with and without quads.
+TEST_F(RenderThreads, PolygonsLookedAtInBatchesDrawAsOneAtATime)
+{
+    auto sheet = [](bool quads, bool twoMats) {
+        RMat* mats[2];
+        for (RMat*& m : mats) {
+            m = RenderMaterialCreate();
+            RenderMaterialColorSet(m, 0.8f, 0.6f, 0.3f);
+            RenderMaterialSurfaceSet(m, 0.3f, 0.7f, 0.0f);
+            RenderMaterialShadingSet(m, RSHADE_SMOOTH);
+        }
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        const int n = 150;
+        RClump* c = RenderClumpCreate((n + 1) * (n + 1), 2 * n * n);
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                // In waves that rise above the eye: it sees some from below.
+                float x = -4.0f + 8.0f * i / n;
+                RenderClumpVertexAdd(c, x, 0.5f * std::sin(2.0f * x) + 0.06f * u(rng), -4.0f + 8.0f * j / n);
+            }
+        int32_t k = 0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                int32_t a = 1 + j * (n + 1) + i, quad[4] = {a, a + 1, a + n + 2, a + n + 1};
+                int32_t t0[3] = {a, a + 1, a + n + 2}, t1[3] = {a, a + n + 2, a + n + 1};
+                if (quads && (i + j) % 2) {
+                    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 4, quad), mats[twoMats && k++ % 2]);
+                } else {
+                    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, t0), mats[twoMats && k++ % 2]);
+                    RenderPolygonMaterialSet(RenderClumpPolygonAdd(c, 3, t1), mats[twoMats && k++ % 2]);
+                }
+            }
+        for (RMat* m : mats)
+            RenderMaterialRelease(m);
+        RScene* scene = RenderSceneCreate();
+        RenderSceneClumpAdd(scene, c);
+        RVec down{0.3f, -0.8f, -0.5f}, up{-0.4f, 0.8f, 0.2f};
+        RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &down, 0.7f));
+        RenderSceneLightAdd(scene, RenderLightCreate(RLIGHT_DIRECTIONAL, &up, 0.5f));
+        return scene;
+    };
+    RCam* cam = MixedCamera(301, 203);
+    RVec pos{0.3f, 0.1f, 2.0f}, target{0.3f, -0.2f, 0};
+    RenderCameraPositionSet(cam, &pos);
+    RenderCameraLookAt(cam, &target);
+    for (bool quads : {false, true}) {
+        RScene* one = sheet(quads, false);
+        RScene* two = sheet(quads, true);
+        std::vector<uint32_t> want = Draw(two, cam, 1);
+        std::vector<uint32_t> colours(want.begin(), want.begin() + 301 * 203);
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 100) << quads;
+        for (int32_t threads : {1, 3})
+            EXPECT_EQ(want, Draw(one, cam, threads)) << "quads " << quads << ", " << threads << " threads";
+        RenderSceneDestroy(one);
+        RenderSceneDestroy(two);
+    }
+}
+
 // Runs of every size, back to back and after pauses long enough for the workers and the
 // caller to fall asleep, with the workers stopped and started again on the way: every job of
 // a run runs once, within its run, on a thread the pool has.

@@ -176,11 +176,15 @@ void rcClumpDrawPolys(RClump* c)
     c->drawPolys.resize(c->polys.size());
     int32_t index = 0;
     c->drawOneMat = true;
+    c->drawQuads = false;
     for (const RPoly& p : c->polys) {
         RPolyDraw& d = c->drawPolys[(size_t)index];
         std::copy(p.idx, p.idx + 4, d.idx);
+        if (p.sides == 3)   // drawing reads four corners alike
+            d.idx[3] = p.idx[2];
         d.mat = p.mat;
         d.sides = p.sides;
+        c->drawQuads = c->drawQuads || p.sides == 4;
         d.index = index++;
         c->drawOneMat = c->drawOneMat && p.mat == c->polys.front().mat;
     }

@@ -109,13 +109,8 @@ struct LinePrim {
     bool point;
 };
 
-// An opaque polygon inside every plane turned away, kept for its clump's second pass with what
-// its first look found: its sample box and the doubled area of its first three corners.
-struct AwayPoly {
-    const RPolyDraw* p;
-    int64_t area;
-    int32_t box[4];
-};
+// An opaque polygon inside every plane turned away is kept for its clump's second pass with what
+// its first look found (RLook): its sample box and the doubled area of its first three corners.
 
 // What a polygon run leaves for the tiles: its primitives and, per tile, the lists of those
 // touching it: opaque ones, the half-transparent ones kept for last, and the opaque polygons
@@ -133,7 +128,9 @@ struct RunOut {
     std::vector<uint32_t> start[kLists];  // per tile from lo, into items; one more than those tiles
     std::vector<uint32_t> items[kLists];
     std::vector<uint32_t> at;             // sorting scratch
-    std::vector<AwayPoly> away;           // the run's opaque polygons turned away
+    std::vector<RLook> away;              // the run's opaque polygons turned away, the first awayCount
+    size_t awayCount = 0;
+    std::vector<RLook> picks;             // scratch of the first look
 };
 
 // A lit vertex: light factor and gloss for the normal and for its reverse, and the colours
@@ -578,7 +575,7 @@ inline void CornersOf(const VData* base, const RPolyDraw& p, Corners& k)
     k.vd[0] = base + p.idx[0];
     k.vd[1] = base + p.idx[1];
     k.vd[2] = base + p.idx[2];
-    k.vd[3] = base + p.idx[p.sides == 4 ? 3 : 2];
+    k.vd[3] = base + p.idx[3];
 }
 
 // What the first look needs of a polygon's material.
@@ -598,7 +595,7 @@ inline LookMat LookMatOf(const RPolyDraw& p)
 // and turned away, which puts it on the run's list for the clump's second pass. Turned away: its
 // first corners run clockwise on the screen (anticlockwise through a mirroring matrix).
 __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, const VData* base, const RTarget& target,
-                                                const RPolyDraw& p, const LookMat& m, Corners& k)
+                                                const RPolyDraw& p, int32_t i, const LookMat& m, Corners& k)
 {
     if (m.clear)
         return false;
@@ -626,7 +623,7 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
         k.area = (int64_t)(b->X - a->X) * (c->Y - a->Y) - (int64_t)(b->Y - a->Y) * (c->X - a->X);
         k.boxed = p.sides == 3;
         if (m.opaque && cd.faceSign * (float)k.area < 0.0f) {
-            o.away.push_back(AwayPoly{&p, k.area, {k.box[0], k.box[1], k.box[2], k.box[3]}});
+            o.away[o.awayCount++] = RLook{i, 0, k.area, {k.box[0], k.box[1], k.box[2], k.box[3]}};
             return false;
         }
     }
@@ -800,7 +797,7 @@ void PolygonJob(void*, int32_t index, int32_t worker)
     o.lines.clear();
     for (std::vector<uint64_t>& pairs : o.pairs)
         pairs.clear();
-    o.away.clear();
+    o.awayCount = 0;
     try {
         const Run& r = gPolygonRuns[index];
         const ClumpDraw& cd = gClumps[r.clump];
@@ -809,42 +806,68 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         const VData* base = gVerts.data() + cd.first;
         const RTarget target = gFrame.target;
         Corners k;
-        if (cd.clump->drawOneMat) {   // the usual case: the material is looked at once
-            const LookMat m = LookMatOf(polys[0]);
-            for (int32_t i = 0; i < r.count && !m.clear; ++i)
-                if (Look(o, cd, base, target, polys[i], m, k))
+        // Room for every polygon of the run on either list: kept between draws.
+        if (o.away.size() < (size_t)r.count) {
+            o.away.resize((size_t)r.count);
+            o.picks.resize((size_t)r.count);
+        }
+        const LookMat one = LookMatOf(polys[0]);
+        if (cd.clump->drawOneMat && one.solid && !one.clear && rsHaveAvx2()) {
+            // The usual case, eight polygons at a time.
+            const int32_t scissor[4] = {target.x0, target.y0, target.x1 - 1, target.y1 - 1};
+            int32_t turned = 0;
+            const int32_t picked = rsLookAvx2(polys, r.count, base, scissor, cd.faceSign, one.opaque,
+                                              cd.clump->drawQuads, o.picks.data(), o.away.data(), &turned);
+            o.awayCount = (size_t)turned;
+            for (int32_t j = 0; j < picked; ++j) {
+                const RLook& l = o.picks[(size_t)j];
+                const RPolyDraw& p = polys[l.i];
+                CornersOf(base, p, k);
+                k.anyOut = l.anyOut;
+                k.boxed = l.anyOut == 0 && p.sides == 3;
+                k.area = l.area;
+                std::copy(l.box, l.box + 4, k.box);
+                DrawPolygon(o, cache, r.clump, cd, p, false, k);
+            }
+        } else if (cd.clump->drawOneMat) {   // the material is looked at once
+            for (int32_t i = 0; i < r.count && !one.clear; ++i)
+                if (Look(o, cd, base, target, polys[i], i, one, k))
                     DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
         } else {
             for (int32_t i = 0; i < r.count; ++i)
-                if (Look(o, cd, base, target, polys[i], LookMatOf(polys[i]), k))
+                if (Look(o, cd, base, target, polys[i], i, LookMatOf(polys[i]), k))
                     DrawPolygon(o, cache, r.clump, cd, polys[i], false, k);
         }
         // A polygon turned away was found inside every plane, with a sample in its box. Filling
         // at once, most turned-away triangles are found behind their clump's near side by the
         // cheaper test, before anything else is worked out for them.
-        auto drawAway = [&](const RunOut& from) {
-            for (const AwayPoly& w : from.away) {
-                if (gImmediate && w.p->sides == 3) {
-                    const VData *a = base + w.p->idx[0], *b = base + w.p->idx[1], *c = base + w.p->idx[2];
+        auto drawAway = [&](int32_t run) {
+            const RunOut& from = gOut[run];
+            const RPolyDraw* fromPolys = cd.clump->drawPolys.data() + gPolygonRuns[run].first;
+            for (size_t j = 0; j < from.awayCount; ++j) {
+                const RLook& w = from.away[j];
+                const RPolyDraw& p = fromPolys[w.i];
+                if (gImmediate && p.sides == 3) {
+                    const VData *a = base + p.idx[0], *b = base + p.idx[1], *c = base + p.idx[2];
                     const int32_t X[3] = {a->X, b->X, c->X}, Y[3] = {a->Y, b->Y, c->Y};
                     const float d[3] = {a->d, b->d, c->d};
                     if (rsTriSurelyHidden(target, X, Y, d, w.area, w.box))
                         continue;
                 }
-                CornersOf(base, *w.p, k);
+                CornersOf(base, p, k);
                 k.anyOut = 0;
-                k.boxed = w.p->sides == 3;
+                k.boxed = p.sides == 3;
                 k.area = w.area;
                 std::copy(w.box, w.box + 4, k.box);
-                DrawPolygon(o, cache, r.clump, cd, *w.p, true, k);
+                DrawPolygon(o, cache, r.clump, cd, p, true, k);
             }
         };
         if (!gImmediate) {
-            drawAway(o);
+            drawAway(index);
         } else if (index + 1 == cd.runs1) {
             // Filling at once, in the order the tiles would: the clump's last run is done.
             for (int32_t j = cd.runs0; j <= index; ++j)
-                drawAway(gOut[j]);
+                drawAway(j);
         }
         for (size_t i = 0; i < o.texs.size(); ++i)
             o.tris[o.texOf[i]].tex = &o.texs[i];

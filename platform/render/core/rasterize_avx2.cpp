@@ -9,12 +9,122 @@
 #include "vertices.h"
 
 #ifdef RS_HAVE_AVX2_BUILD
+#include <algorithm>
+#include <immintrin.h>
+
 #define RS_FILL_OPAQUE rsFillOpaqueAvx2
 #define RS_FILL_SMALL rsFillSmallAvx2
 #define RS_AVX2_BUILD 1
 #include "rasterblock.h"
 #define RS_VERTS rsVertsAvx2
 #include "vertexblock.h"
+
+namespace {
+
+// The out bits, X and Y of corner k of eight polygons, each vertex read as one 16-byte row
+// (out, X, Y, d) and the eight rows turned round.
+inline void RsLookCorner(const RPolyDraw* const p[8], int k, const RVData* base, __m256i& out, __m256i& x,
+                         __m256i& y)
+{
+    static_assert(offsetof(RVData, out) == 12 && offsetof(RVData, X) == 16 && offsetof(RVData, Y) == 20,
+                  "out, X and Y side by side");
+    __m128i row[8];
+    for (int j = 0; j < 8; ++j)
+        row[j] = _mm_loadu_si128((const __m128i*)((const char*)(base + p[j]->idx[k]) + 12));
+    const __m256i r0 = _mm256_set_m128i(row[4], row[0]), r1 = _mm256_set_m128i(row[5], row[1]);
+    const __m256i r2 = _mm256_set_m128i(row[6], row[2]), r3 = _mm256_set_m128i(row[7], row[3]);
+    const __m256i t0 = _mm256_unpacklo_epi32(r0, r1), t1 = _mm256_unpackhi_epi32(r0, r1);
+    const __m256i t2 = _mm256_unpacklo_epi32(r2, r3), t3 = _mm256_unpackhi_epi32(r2, r3);
+    out = _mm256_unpacklo_epi64(t0, t2);
+    x = _mm256_unpackhi_epi64(t0, t2);
+    y = _mm256_unpacklo_epi64(t1, t3);
+}
+
+inline int RsLanes(__m256i m)
+{
+    return _mm256_movemask_ps(_mm256_castsi256_ps(m));
+}
+
+}  // namespace
+
+int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, const int32_t scissor[4],
+                   float faceSign, bool opaque, bool quads, RLook* picks, RLook* away, int32_t* turned)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i sx0 = _mm256_set1_epi32(scissor[0]), sy0 = _mm256_set1_epi32(scissor[1]);
+    const __m256i sx1 = _mm256_set1_epi32(scissor[2]), sy1 = _mm256_set1_epi32(scissor[3]);
+    const __m256d sign = _mm256_set1_pd((double)faceSign), dzero = _mm256_setzero_pd();
+    int32_t picked = 0, back = 0;
+    for (int32_t first = 0; first < count; first += 8) {
+        const int32_t lanes = std::min(8, count - first);
+        // Lanes past the end repeat the last polygon and are left out below.
+        const RPolyDraw* p[8];
+        for (int j = 0; j < 8; ++j)
+            p[j] = polys + std::min(first + j, count - 1);
+        __m256i o[4], X[4], Y[4];
+        // A triangle's fourth corner repeats its third.
+        for (int k = 0; k < (quads ? 4 : 3); ++k)
+            RsLookCorner(p, k, base, o[k], X[k], Y[k]);
+        if (!quads) {
+            o[3] = o[2];
+            X[3] = X[2];
+            Y[3] = Y[2];
+        }
+        const __m256i anyOut = _mm256_or_si256(_mm256_or_si256(o[0], o[1]), _mm256_or_si256(o[2], o[3]));
+        const __m256i allOut = _mm256_and_si256(_mm256_and_si256(o[0], o[1]), _mm256_and_si256(o[2], o[3]));
+        // The box of samples, as rsSampleBox works it out.
+        const __m256i x0 = _mm256_min_epi32(_mm256_min_epi32(X[0], X[1]), _mm256_min_epi32(X[2], X[3]));
+        const __m256i x1 = _mm256_max_epi32(_mm256_max_epi32(X[0], X[1]), _mm256_max_epi32(X[2], X[3]));
+        const __m256i y0 = _mm256_min_epi32(_mm256_min_epi32(Y[0], Y[1]), _mm256_min_epi32(Y[2], Y[3]));
+        const __m256i y1 = _mm256_max_epi32(_mm256_max_epi32(Y[0], Y[1]), _mm256_max_epi32(Y[2], Y[3]));
+        const __m256i bx0 = _mm256_max_epi32(_mm256_sub_epi32(zero, _mm256_srai_epi32(_mm256_sub_epi32(zero, x0), 8)), sx0);
+        const __m256i by0 = _mm256_max_epi32(_mm256_sub_epi32(zero, _mm256_srai_epi32(_mm256_sub_epi32(zero, y0), 8)), sy0);
+        const __m256i bx1 = _mm256_min_epi32(_mm256_srai_epi32(x1, 8), sx1);
+        const __m256i by1 = _mm256_min_epi32(_mm256_srai_epi32(y1, 8), sy1);
+        const int empty = RsLanes(_mm256_or_si256(_mm256_cmpgt_epi32(bx0, bx1), _mm256_cmpgt_epi32(by0, by1)));
+        // The doubled area, exact in double: within the guard band each product is under 2^41.
+        const __m256i ax = _mm256_sub_epi32(X[1], X[0]), ay = _mm256_sub_epi32(Y[1], Y[0]);
+        const __m256i bx = _mm256_sub_epi32(X[2], X[0]), by = _mm256_sub_epi32(Y[2], Y[0]);
+        auto half = [](__m256i v, int h) {
+            return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
+        };
+        __m256d area[2];
+        int backs = 0;
+        for (int h = 0; h < 2; ++h) {
+            area[h] = _mm256_sub_pd(_mm256_mul_pd(half(ax, h), half(by, h)), _mm256_mul_pd(half(ay, h), half(bx, h)));
+            backs |= _mm256_movemask_pd(_mm256_cmp_pd(_mm256_mul_pd(sign, area[h]), dzero, _CMP_LT_OQ)) << 4 * h;
+        }
+        const int valid = (1 << lanes) - 1;
+        const int inside = RsLanes(_mm256_cmpeq_epi32(anyOut, zero)) & valid;
+        const int seen = RsLanes(_mm256_cmpeq_epi32(allOut, zero)) & valid;
+        const int turnedAway = opaque ? inside & ~empty & backs : 0;
+        int draw = seen & ~(inside & empty) & ~turnedAway;
+        if ((draw | turnedAway) == 0)
+            continue;
+        alignas(32) int32_t outs[8], box[4][8];
+        alignas(32) double areas[8];
+        _mm256_store_si256((__m256i*)outs, anyOut);
+        _mm256_store_si256((__m256i*)box[0], bx0);
+        _mm256_store_si256((__m256i*)box[1], by0);
+        _mm256_store_si256((__m256i*)box[2], bx1);
+        _mm256_store_si256((__m256i*)box[3], by1);
+        _mm256_store_pd(areas, area[0]);
+        _mm256_store_pd(areas + 4, area[1]);
+        auto put = [&](RLook& l, int j) {
+            l.i = first + j;
+            l.anyOut = (uint32_t)outs[j];
+            l.area = (int64_t)areas[j];
+            for (int c = 0; c < 4; ++c)
+                l.box[c] = box[c][j];
+        };
+        for (int m = draw; m != 0; m &= m - 1)
+            put(picks[picked++], __builtin_ctz(m));
+        for (int m = turnedAway; m != 0; m &= m - 1)
+            put(away[back++], __builtin_ctz(m));
+    }
+    *turned = back;
+    return picked;
+}
 
 bool rsHaveAvx2()
 {
@@ -25,6 +135,13 @@ bool rsHaveAvx2()
     return have;
 }
 #else
+int32_t rsLookAvx2(const RPolyDraw*, int32_t, const RVData*, const int32_t[4], float, bool, bool, RLook*, RLook*,
+                   int32_t* turned)
+{
+    *turned = 0;
+    return 0;   // never called: rsHaveAvx2 answers false
+}
+
 void rsVertsAvx2(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out)
 {
     rsVertsSse(f, pos, nrm, count, out);

@@ -93,7 +93,7 @@ struct RPoly {
 // side by side, because the deque spreads its records over small blocks and each record holds
 // what drawing never reads.
 struct RPolyDraw {
-    int32_t idx[4];
+    int32_t idx[4];   // a triangle repeats its third corner in the fourth
     RMat* mat;
     int32_t sides;
     int32_t index;
@@ -109,6 +109,7 @@ struct RClump {
     std::vector<RPolyDraw> drawPolys;   // see rcClumpDrawPolys
     bool drawPolysStale = true;
     bool drawOneMat = false;            // every polygon has the same material (or none)
+    bool drawQuads = false;             // some polygon has four sides
     std::vector<RClump*> children;
     RClump* parent = nullptr;
     RScene* scene = nullptr;

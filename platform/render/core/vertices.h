@@ -26,3 +26,22 @@ struct RVertFrame {
 // chosen at run time; both give the one-vertex arithmetic's results bit for bit.
 void rsVertsSse(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out);
 void rsVertsAvx2(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out);
+
+// What the first look at a polygon found: its place in the run, the planes its corners lie
+// outside of and, when it lies inside every plane, the doubled area of its first three corners on
+// the screen (fixed point) and its box of pixel samples (first and last column, then row).
+struct RLook {
+    int32_t i;
+    uint32_t anyOut;
+    int64_t area;
+    int32_t box[4];
+};
+
+// The first look at count polygons of one solid, visible material, eight at a time: those that
+// draw nothing are left out (wholly outside one plane, or inside every plane with no pixel sample
+// of scissor x0, y0 to x1, y1 inclusive in their box); those inside every plane that are opaque and
+// turned away (their area's sign against faceSign) go to away; the rest, in order, to picks. Both
+// lists need room for count. quads: some polygon has four sides (else the fourth corners go unread). Returns the picks; turned receives the count of away. Built for
+// AVX2 only: the caller looks one polygon at a time without it.
+int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, const int32_t scissor[4],
+                   float faceSign, bool opaque, bool quads, RLook* picks, RLook* away, int32_t* turned);
