@@ -17,8 +17,6 @@ namespace {
 
 typedef float RVVf __attribute__((vector_size(32)));
 typedef int32_t RVVi __attribute__((vector_size(32)));
-typedef double RVVd __attribute__((vector_size(32)));
-typedef int32_t RVVi4 __attribute__((vector_size(16)));
 
 inline RVVf RvSqrt(const RVVf& v)
 {
@@ -37,17 +35,20 @@ inline RVVf RvSqrt(const RVVf& v)
 #endif
 }
 
-// Fixed point of four pixel coordinates: 1/256 pixel, rounded half away from zero, as rsFixed.
-inline RVVi4 RvFixed4(const RVVd& v)
+// Fixed point of eight pixel coordinates: 1/256 pixel, rounded half away from zero, as rsFixed.
+// v * 256 is exact in float; so are its whole part (below 2^24 it fits the mantissa, above it is
+// the value) and what is left of it, so the rounding needs no wider type. Within the guard band
+// the whole part fits 32 bits.
+inline RVVi RvFixed8(const RVVf& v)
 {
-    const RVVd zero = {}, half = zero + 0.5;
-    RVVd a = v * 256.0;
-    RVVi4 up = __builtin_convertvector(a + half, RVVi4);
-    RVVi4 down = -__builtin_convertvector(-a + half, RVVi4);
-    typedef int64_t RVVl __attribute__((vector_size(32)));
-    RVVl ge = a >= zero;
-    RVVi4 pick = __builtin_convertvector(ge, RVVi4);
-    return pick ? up : down;
+    const RVVf zero = {};
+    const RVVf a = v * 256.0f;
+    const RVVi negative = a < zero;
+    const RVVf m = negative ? -a : a;
+    RVVi whole = __builtin_convertvector(m, RVVi);   // truncates
+    const RVVf rest = m - __builtin_convertvector(whole, RVVf);
+    whole -= rest >= zero + 0.5f;   // true is -1
+    return negative ? -whole : whole;
 }
 
 // x, y and z of eight points stored one after the other (24 floats from p).
@@ -134,11 +135,7 @@ void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t c
         RVVi inside = outBits == 0;
         sx = inside ? sx : zero;
         sy = inside ? sy : zero;
-        typedef float RVVf4 __attribute__((vector_size(16)));
-        RVVf4 sxl = {sx[0], sx[1], sx[2], sx[3]}, sxh = {sx[4], sx[5], sx[6], sx[7]};
-        RVVf4 syl = {sy[0], sy[1], sy[2], sy[3]}, syh = {sy[4], sy[5], sy[6], sy[7]};
-        RVVi4 X0 = RvFixed4(__builtin_convertvector(sxl, RVVd)), X1 = RvFixed4(__builtin_convertvector(sxh, RVVd));
-        RVVi4 Y0 = RvFixed4(__builtin_convertvector(syl, RVVd)), Y1 = RvFixed4(__builtin_convertvector(syh, RVVd));
+        const RVVi X = RvFixed8(sx), Y = RvFixed8(sy);
         RVVf dk = f.persp ? iz : -qz;
 
         RVVf tx = nx * nm[0][0] + ny * nm[1][0] + nz * nm[2][0];
@@ -155,8 +152,6 @@ void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t c
         if (lanes == 8) {
             // Each vertex's first eight values are one row of the block turned round.
             static_assert(offsetof(RVData, n) == 32, "the first eight values fill 32 bytes");
-            const RVVi X = __builtin_shufflevector(X0, X1, 0, 1, 2, 3, 4, 5, 6, 7);
-            const RVVi Y = __builtin_shufflevector(Y0, Y1, 0, 1, 2, 3, 4, 5, 6, 7);
             RVVi rows[8] = {(RVVi)qx, (RVVi)qy, (RVVi)qz, outBits, X, Y, (RVVi)dk, (RVVi)iz};
             RvTranspose(rows);
             for (int32_t k = 0; k < 8; ++k) {
@@ -170,8 +165,8 @@ void RS_VERTS(const RVertFrame& f, const float* pos, const float* nrm, int32_t c
             RVData& v = out[first + k];
             v.q = V3{qx[k], qy[k], qz[k]};
             v.out = (uint32_t)outBits[k];
-            v.X = k < 4 ? X0[k] : X1[k - 4];
-            v.Y = k < 4 ? Y0[k] : Y1[k - 4];
+            v.X = X[k];
+            v.Y = Y[k];
             v.d = dk[k];
             v.iz = iz[k];
             v.n = V3{tx[k], ty[k], tz[k]};
