@@ -589,6 +589,17 @@ TEST_F(KernelTest, ATriangleDroppedFromItsCornersWouldChangeNothing)
             !rsTriSetup(t, v[0], v[1], v[2], shade, tri, &tex))
             return kRefused;
         const bool dropped = rsTriSurelyHidden(t, X, Y, d, area, box);
+        if (rsHaveAvx2()) {   // the test of a list eight at a time answers alike
+            RVData vd[3] = {};
+            for (int i = 0; i < 3; ++i) {
+                vd[i].X = X[i];
+                vd[i].Y = Y[i];
+                vd[i].d = d[i];
+            }
+            const RPolyDraw poly{{0, 1, 2, 2}, nullptr, 3, 0};
+            RLook look{0, 0, area, {box[0], box[1], box[2], box[3]}};
+            EXPECT_EQ(dropped ? 0 : 1, rsAwayUnhiddenAvx2(t, &poly, vd, &look, 1));
+        }
         const std::vector<uint32_t> c0 = color;
         const std::vector<float> d0 = depth;
         rsTriDraw(t, tri);

@@ -842,12 +842,18 @@ void PolygonJob(void*, int32_t index, int32_t worker)
         // at once, most turned-away triangles are found behind their clump's near side by the
         // cheaper test, before anything else is worked out for them.
         auto drawAway = [&](int32_t run) {
-            const RunOut& from = gOut[run];
+            RunOut& from = gOut[run];
             const RPolyDraw* fromPolys = cd.clump->drawPolys.data() + gPolygonRuns[run].first;
+            // With AVX2 the run's list is tested eight at a time before any of it is drawn: what
+            // is behind the blocks then is behind them later too, as depths only come nearer.
+            const bool tested = gImmediate && rsHaveAvx2();
+            if (tested)
+                from.awayCount = (size_t)rsAwayUnhiddenAvx2(target, fromPolys, base, from.away.data(),
+                                                            (int32_t)from.awayCount);
             for (size_t j = 0; j < from.awayCount; ++j) {
                 const RLook& w = from.away[j];
                 const RPolyDraw& p = fromPolys[w.i];
-                if (gImmediate && p.sides == 3) {
+                if (gImmediate && !tested && p.sides == 3) {
                     const VData *a = base + p.idx[0], *b = base + p.idx[1], *c = base + p.idx[2];
                     const int32_t X[3] = {a->X, b->X, c->X}, Y[3] = {a->Y, b->Y, c->Y};
                     const float d[3] = {a->d, b->d, c->d};

@@ -21,10 +21,10 @@
 
 namespace {
 
-// The out bits, X and Y of corner k of eight polygons, each vertex read as one 16-byte row
-// (out, X, Y, d) and the eight rows turned round.
+// The out bits, X, Y and depth key of corner k of eight polygons, each vertex read as one 16-byte
+// row (out, X, Y, d) and the eight rows turned round.
 inline void RsLookCorner(const RPolyDraw* const p[8], int k, const RVData* base, __m256i& out, __m256i& x,
-                         __m256i& y)
+                         __m256i& y, __m256i* d = nullptr)
 {
     static_assert(offsetof(RVData, out) == 12 && offsetof(RVData, X) == 16 && offsetof(RVData, Y) == 20,
                   "out, X and Y side by side");
@@ -38,6 +38,8 @@ inline void RsLookCorner(const RPolyDraw* const p[8], int k, const RVData* base,
     out = _mm256_unpacklo_epi64(t0, t2);
     x = _mm256_unpackhi_epi64(t0, t2);
     y = _mm256_unpacklo_epi64(t1, t3);
+    if (d)
+        *d = _mm256_unpackhi_epi64(t1, t3);
 }
 
 inline int RsLanes(__m256i m)
@@ -126,6 +128,77 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
     return picked;
 }
 
+int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVData* base, RLook* away, int32_t count)
+{
+    if (!t.zmin)
+        return count;
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    const __m256d sub = _mm256_set1_pd(1.0 / 256), dzero = _mm256_setzero_pd();
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
+    auto abs = [&](__m256d v) { return _mm256_and_pd(v, absMask); };
+    int32_t kept = 0;
+    for (int32_t first = 0; first < count; first += 8) {
+        const int32_t lanes = std::min(8, count - first);
+        const RPolyDraw* p[8];
+        alignas(32) double area[8];
+        alignas(32) int32_t box[4][8];
+        for (int j = 0; j < 8; ++j) {
+            const RLook& l = away[std::min(first + j, count - 1)];
+            p[j] = polys + l.i;
+            area[j] = (double)l.area;
+            for (int c = 0; c < 4; ++c)
+                box[c][j] = l.box[c];
+        }
+        __m256i o, X[3], Y[3], D[3];
+        for (int k = 0; k < 3; ++k)
+            RsLookCorner(p, k, base, o, X[k], Y[k], &D[k]);
+        // rsTriSurelyHidden's bound, in the same operations, four lanes at a time.
+        alignas(32) double bound[8];
+        int usable = 0;
+        for (int h = 0; h < 2; ++h) {
+            auto wide = [h](__m256i v) {
+                return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
+            };
+            auto depth = [h](__m256i v) {
+                return _mm256_cvtps_pd(h ? _mm256_extractf128_ps(_mm256_castsi256_ps(v), 1)
+                                         : _mm256_castps256_ps128(_mm256_castsi256_ps(v)));
+            };
+            const __m256d d0 = depth(D[0]), d1 = depth(D[1]), d2 = depth(D[2]);
+            const __m256d sum = _mm256_add_pd(_mm256_add_pd(d0, d1), d2);
+            const __m256d a = _mm256_load_pd(area + 4 * h);
+            // Finite depths (their sum less itself is 0) and an area.
+            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(sum, sum), dzero, _CMP_EQ_OQ),
+                                             _mm256_cmp_pd(a, dzero, _CMP_NEQ_OQ));
+            usable |= _mm256_movemask_pd(ok) << 4 * h;
+            const __m256d dmax = _mm256_max_pd(_mm256_max_pd(d0, d1), d2);
+            const __m256d dmin = _mm256_min_pd(_mm256_min_pd(d0, d1), d2);
+            const __m256d x0 = _mm256_mul_pd(wide(X[0]), sub), y0 = _mm256_mul_pd(wide(Y[0]), sub);
+            const __m256d x10 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(X[1]), sub), x0));
+            const __m256d x20 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(X[2]), sub), x0));
+            const __m256d y10 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(Y[1]), sub), y0));
+            const __m256d y20 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(Y[2]), sub), y0));
+            auto boxAt = [&](int c) { return wide(_mm256_load_si256((const __m256i*)box[c])); };
+            const __m256d fx = _mm256_max_pd(abs(_mm256_sub_pd(boxAt(0), x0)), abs(_mm256_sub_pd(boxAt(2), x0)));
+            const __m256d fy = _mm256_max_pd(abs(_mm256_sub_pd(boxAt(1), y0)), abs(_mm256_sub_pd(boxAt(3), y0)));
+            const __m256d det = _mm256_div_pd(abs(a), _mm256_set1_pd(65536.0));
+            const __m256d reach = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(y10, y20), fx),
+                                                _mm256_mul_pd(_mm256_add_pd(x10, x20), fy));
+            const __m256d terms = _mm256_add_pd(abs(d0), _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(dmax, dmin), reach), det));
+            _mm256_store_pd(bound + 4 * h, _mm256_add_pd(dmax, _mm256_mul_pd(_mm256_set1_pd(0x1p-18),
+                                                                             _mm256_add_pd(terms, abs(dmax)))));
+        }
+        for (int j = 0; j < lanes; ++j) {
+            bool hidden = p[j]->sides == 3 && (usable >> j & 1);
+            for (int32_t by = box[1][j] >> 3; by <= box[3][j] >> 3 && hidden; ++by)
+                for (int32_t bx = box[0][j] >> 3; bx <= box[2][j] >> 3 && hidden; ++bx)
+                    hidden = bound[j] <= (double)t.zmin[(size_t)by * zRow + (size_t)bx];   // false for NaN
+            if (!hidden)
+                away[kept++] = away[first + j];
+        }
+    }
+    return kept;
+}
+
 bool rsHaveAvx2()
 {
     static const bool have = [] {
@@ -140,6 +213,11 @@ int32_t rsLookAvx2(const RPolyDraw*, int32_t, const RVData*, const int32_t[4], f
 {
     *turned = 0;
     return 0;   // never called: rsHaveAvx2 answers false
+}
+
+int32_t rsAwayUnhiddenAvx2(const RTarget&, const RPolyDraw*, const RVData*, RLook*, int32_t count)
+{
+    return count;   // never called: rsHaveAvx2 answers false
 }
 
 void rsVertsAvx2(const RVertFrame& f, const float* pos, const float* nrm, int32_t count, RVData* out)

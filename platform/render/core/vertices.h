@@ -45,3 +45,9 @@ struct RLook {
 // AVX2 only: the caller looks one polygon at a time without it.
 int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, const int32_t scissor[4],
                    float faceSign, bool opaque, bool quads, RLook* picks, RLook* away, int32_t* turned);
+
+// Leaves out of the count turned-away polygons in away (of the run polys, inside every plane)
+// the triangles rsTriSurelyHidden finds behind what the target holds, eight at a time; the rest
+// keep their order. Returns how many are left. Built for AVX2 only.
+struct RTarget;
+int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVData* base, RLook* away, int32_t count);
