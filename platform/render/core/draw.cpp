@@ -630,6 +630,23 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
     return true;
 }
 
+// The kept triangles of a polygon's fan, set up in place from firstTri on (see DrawPolygon), get
+// their other planes from the corners sv and go on as EmitTri says.
+void ShadeFan(RunOut& o, size_t firstTri, const RTriShape* shapes, const int32_t* fan, int32_t kept, const RSVert* sv,
+              const RShade& shade, int opaqueList)
+{
+    RTriTex tt;
+    bool keep = true;
+    for (int32_t k = 0; k < kept; ++k) {
+        int32_t i = fan[k];
+        const RSVert* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
+        rsTriSetupShade(shapes[k], v, shade, o.tris[firstTri + (size_t)k], &tt);
+        keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), shade.tex ? &tt : nullptr, opaqueList);
+    }
+    if (!keep)
+        o.tris.resize(firstTri);
+}
+
 // Draws a polygon the first look let through (see Look), in the clump's first pass or, later,
 // its second.
 void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
@@ -708,6 +725,29 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         Lighting(m, cen, fn, 1, D, S);
     }
 
+    if (direct && !textured) {
+        // The common case: each corner's colour, as the road below works it out, goes straight
+        // into the vertices the set-up reads.
+        RSVert sv[4];
+        for (int32_t i = 0; i < p.sides; ++i) {
+            sv[i].d = vd[i]->d;
+            sv[i].iz = vd[i]->iz;
+            const V3 n = vd[i]->n;
+            if (smooth && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)) {
+                const float* lit = LitVertex(cache, clumpIndex, p.idx[i], m, *vd[i], flip ? 1 : 0).color[flip ? 1 : 0];
+                for (int k = 0; k < 3; ++k)
+                    sv[i].a[k] = lit[k];
+                continue;
+            }
+            if (smooth)
+                Lighting(m, vd[i]->q, fn, 1, D, S);
+            for (int k = 0; k < 3; ++k)
+                sv[i].a[k] = Clamp01(m.color[k] * D[0][k] + S[0][k]);
+        }
+        ShadeFan(o, firstTri, shapes, fan, kept, sv, shade, later ? kListAway : kListOpaque);
+        return;
+    }
+
     CVert cv[4];
     for (int32_t i = 0; i < p.sides; ++i) {
         int32_t vi = p.idx[i];
@@ -732,7 +772,6 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         Attributes(m, textured, dl, sl, c->uv[2 * vi], c->uv[2 * vi + 1], cv[i].a);
     }
 
-    RTriTex tt;
     if (m.geometry == RGEOM_SOLID) {
         if (direct) {
             RSVert sv[4];
@@ -745,15 +784,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
                     sv[i].a[7] *= sv[i].iz;
                 }
             }
-            bool keep = true;
-            for (int32_t k = 0; k < kept; ++k) {
-                int32_t i = fan[k];
-                const RSVert* v[3] = {&sv[0], &sv[i], &sv[i + 1]};
-                rsTriSetupShade(shapes[k], v, shade, o.tris[firstTri + (size_t)k], &tt);
-                keep = EmitTri(o, (uint32_t)(firstTri + (size_t)k), textured ? &tt : nullptr, later ? kListAway : kListOpaque);
-            }
-            if (!keep)
-                o.tris.resize(firstTri);
+            ShadeFan(o, firstTri, shapes, fan, kept, sv, shade, later ? kListAway : kListOpaque);
             return;
         }
         DrawClipped(o, cv, p.sides, na, shade, later ? kListAway : kListOpaque);
