@@ -744,6 +744,60 @@ TEST_F(KernelTest, SmallKernelGivesTheBlockKernelsPixels)
 // The vertex kernels give each vertex what the one-vertex operations give it, bit for bit, in
 // both builds: inside and outside the planes, with zero normals, and for a count that leaves a
 // part batch.
+// The first look eight at a time leaves out a triangle inside every plane only when it would
+// draw nothing: no sample in its box, or the one sample there missed by the fill rule, which
+// the set-up would refuse. Corners on a grid of quarter pixels put samples on edges often.
+TEST(LookKernel, LeavesOutOnlyWhatTheSetUpRefuses)
+{
+    if (!rsHaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(3);
+    const int32_t n = 4000;
+    std::vector<RVData> verts((size_t)(3 * n));
+    std::vector<RPolyDraw> polys((size_t)n);
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t cx = 10 + (int32_t)(rng() % 80), cy = 10 + (int32_t)(rng() % 80);
+        for (int32_t k = 0; k < 3; ++k) {
+            RVData& v = verts[(size_t)(3 * i + k)];
+            v.X = 256 * cx + 64 * ((int32_t)(rng() % 9) - 4);
+            v.Y = 256 * cy + 64 * ((int32_t)(rng() % 9) - 4);
+            v.d = 0.5f;
+        }
+        polys[(size_t)i] = RPolyDraw{{3 * i, 3 * i + 1, 3 * i + 2, 3 * i + 2}, nullptr, 3, i};
+    }
+    const int32_t scissor[4] = {0, 0, 99, 99};
+    const RTarget t{nullptr, nullptr, 100, 0, 0, 100, 100, true, nullptr, 100};
+    std::vector<RLook> picks((size_t)n), away((size_t)n);
+    int32_t turned = 0;
+    const int32_t picked =
+        rsLookAvx2(polys.data(), n, verts.data(), scissor, 1.0f, true, false, picks.data(), away.data(), &turned);
+    std::vector<bool> kept((size_t)n);
+    for (int32_t j = 0; j < picked; ++j)
+        kept[(size_t)picks[(size_t)j].i] = true;
+    for (int32_t j = 0; j < turned; ++j)
+        kept[(size_t)away[(size_t)j].i] = true;
+    int leftOut = 0, refused = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t X[3], Y[3], box[4];
+        const float d[3] = {0.5f, 0.5f, 0.5f};
+        for (int k = 0; k < 3; ++k) {
+            X[k] = verts[(size_t)(3 * i + k)].X;
+            Y[k] = verts[(size_t)(3 * i + k)].Y;
+        }
+        const int64_t area = (int64_t)(X[1] - X[0]) * (Y[2] - Y[0]) - (int64_t)(Y[1] - Y[0]) * (X[2] - X[0]);
+        RTri tri;
+        RTriShape shape;
+        const bool draws = rsSampleBox<int32_t>(t, std::min({X[0], X[1], X[2]}), std::min({Y[0], Y[1], Y[2]}),
+                                                std::max({X[0], X[1], X[2]}), std::max({Y[0], Y[1], Y[2]}), box) &&
+                           area != 0 && rsTriSetupShapeBoxed(X, Y, d, area, box, tri, shape);
+        EXPECT_TRUE(kept[(size_t)i] || !draws) << i;
+        leftOut += !kept[(size_t)i];
+        refused += !draws;
+    }
+    EXPECT_GT(leftOut, 200);
+    EXPECT_GT(refused, leftOut);   // the rest the set-up refuses
+}
+
 TEST(VertexKernel, BatchesEqualOneVertexAtATime)
 {
     std::mt19937 rng(21);

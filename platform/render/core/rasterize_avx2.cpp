@@ -84,7 +84,8 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
         const __m256i bx1 = _mm256_min_epi32(_mm256_srai_epi32(x1, 8), sx1);
         const __m256i by1 = _mm256_min_epi32(_mm256_srai_epi32(y1, 8), sy1);
         const int empty = RsLanes(_mm256_or_si256(_mm256_cmpgt_epi32(bx0, bx1), _mm256_cmpgt_epi32(by0, by1)));
-        // The doubled area, exact in double: within the guard band each product is under 2^41.
+        // The doubled area, exact in double: within the guard band of any viewport under 80,000
+        // pixels across the differences stay under 2^26.
         const __m256i ax = _mm256_sub_epi32(X[1], X[0]), ay = _mm256_sub_epi32(Y[1], Y[0]);
         const __m256i bx = _mm256_sub_epi32(X[2], X[0]), by = _mm256_sub_epi32(Y[2], Y[0]);
         auto half = [](__m256i v, int h) {
@@ -99,8 +100,40 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
         const int valid = (1 << lanes) - 1;
         const int inside = RsLanes(_mm256_cmpeq_epi32(anyOut, zero)) & valid;
         const int seen = RsLanes(_mm256_cmpeq_epi32(allOut, zero)) & valid;
-        const int turnedAway = opaque ? inside & ~empty & backs : 0;
-        int draw = seen & ~(inside & empty) & ~turnedAway;
+        // Many triangles far off have one sample in their box and miss it: they draw nothing,
+        // which the set-up would find by the fill rule after all the rest was worked out for
+        // them (rsTriSetupShapeBoxed). Found here, by the same rule, wound as the set-up winds
+        // them; the edge values are exact in double, as the area is.
+        const int single = inside & ~empty &
+                           RsLanes(_mm256_and_si256(_mm256_cmpeq_epi32(bx0, bx1), _mm256_cmpeq_epi32(by0, by1)));
+        int missed = 0;
+        if (!quads && single != 0) {
+            const __m256d sub = _mm256_set1_pd(256.0);
+            for (int h = 0; h < 2; ++h) {
+                const __m256d swap = _mm256_cmp_pd(area[h], dzero, _CMP_LT_OQ);
+                const __m256d x1d = half(X[1], h), x2d = half(X[2], h), y1d = half(Y[1], h), y2d = half(Y[2], h);
+                const __m256d px[3] = {half(X[0], h), _mm256_blendv_pd(x1d, x2d, swap), _mm256_blendv_pd(x2d, x1d, swap)};
+                const __m256d py[3] = {half(Y[0], h), _mm256_blendv_pd(y1d, y2d, swap), _mm256_blendv_pd(y2d, y1d, swap)};
+                const __m256d sx = _mm256_mul_pd(half(bx0, h), sub), sy = _mm256_mul_pd(half(by0, h), sub);
+                __m256d covered = _mm256_cmp_pd(dzero, dzero, _CMP_EQ_OQ);
+                for (int k = 0; k < 3; ++k) {
+                    const int i = (k + 1) % 3, j = (k + 2) % 3;
+                    const __m256d a = _mm256_sub_pd(py[i], py[j]), b = _mm256_sub_pd(px[j], px[i]);
+                    const __m256d e = _mm256_add_pd(_mm256_mul_pd(a, _mm256_sub_pd(sx, px[i])),
+                                                    _mm256_mul_pd(b, _mm256_sub_pd(sy, py[i])));
+                    // Off the top and left edges a sample on the edge is outside.
+                    const __m256d topLeft = _mm256_or_pd(_mm256_cmp_pd(a, dzero, _CMP_GT_OQ),
+                                                         _mm256_and_pd(_mm256_cmp_pd(a, dzero, _CMP_EQ_OQ),
+                                                                       _mm256_cmp_pd(b, dzero, _CMP_GT_OQ)));
+                    covered = _mm256_and_pd(covered, _mm256_blendv_pd(_mm256_cmp_pd(e, dzero, _CMP_GT_OQ),
+                                                                      _mm256_cmp_pd(e, dzero, _CMP_GE_OQ), topLeft));
+                }
+                missed |= (~_mm256_movemask_pd(covered) & 15) << 4 * h;
+            }
+            missed &= single;
+        }
+        const int turnedAway = opaque ? inside & ~empty & backs & ~missed : 0;
+        int draw = seen & ~(inside & empty) & ~turnedAway & ~missed;
         if ((draw | turnedAway) == 0)
             continue;
         alignas(32) int32_t outs[8], box[4][8];
