@@ -291,6 +291,17 @@ V3 ViewDir(const Frame& f, V3 p)
     return normalize(v) ? v : v3(0, 0, -1);
 }
 
+// The unit vector from p towards the light l; false when the light does not reach p.
+inline bool Towards(const CLight& l, V3 p, V3& L)
+{
+    if (l.kind == RLIGHT_DIRECTIONAL) {
+        L = -l.dir;
+        return true;
+    }
+    L = l.pos - p;
+    return normalize(L) && !(l.kind == RLIGHT_SPOT && dot(-L, l.dir) < l.cosHalf);
+}
+
 // Light factor D = A + d sum(f Lc) and gloss S = G sum((N.H)^(1 + 63 s) Lc) at p with the
 // unit normal n facing the viewer (sides bit 1: D[0], S[0]), and with -n (bit 2: D[1], S[1]).
 // Only the sides asked for are written.
@@ -302,19 +313,26 @@ void Lighting(const RMat& m, V3 p, V3 n, uint32_t sides, float D[2][3], float S[
             S[side][k] = 0.0f;
         }
     bool gloss = m.gloss[0] != 0.0f || m.gloss[1] != 0.0f || m.gloss[2] != 0.0f;
+    if (!gloss && (sides == 1 || sides == 2)) {
+        // The usual case, one side without gloss: the same sums, without the rest.
+        const int side = sides - 1;
+        for (const CLight& l : gLights) {
+            V3 L;
+            if (!Towards(l, p, L))
+                continue;
+            const float d = dot(n, L), f = side ? -d : d;
+            if (f > 0.0f)
+                for (int k = 0; k < 3; ++k)
+                    D[side][k] += m.diffuse * f * l.color[k];
+        }
+        return;
+    }
     float power = 1.0f + 63.0f * m.smooth;
     V3 view = gloss ? ViewDir(gFrame, p) : V3{0, 0, -1};   // only the gloss needs it
     for (const CLight& l : gLights) {
         V3 L;
-        if (l.kind == RLIGHT_DIRECTIONAL) {
-            L = -l.dir;
-        } else {
-            L = l.pos - p;
-            if (!normalize(L))
-                continue;
-            if (l.kind == RLIGHT_SPOT && dot(-L, l.dir) < l.cosHalf)
-                continue;
-        }
+        if (!Towards(l, p, L))
+            continue;
         float fs[2];
         fs[0] = dot(n, L);
         fs[1] = -fs[0];   // exactly what -n gives
@@ -515,7 +533,7 @@ void VertexJob(void*, int32_t index, int32_t)
 
 // The vertex vi of the clump lit for material m on the side given (1: the normal's reverse),
 // from this thread's cache.
-const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v,
+inline __attribute__((always_inline)) const LitSlot& LitVertex(std::vector<LitSlot>& cache, int32_t clump, int32_t vi, const RMat& m, const VData& v,
                          int side)
 {
     LitSlot& s = cache[(uint32_t)vi & (kLitSlots - 1)];
