@@ -182,6 +182,11 @@ int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVDat
             for (int c = 0; c < 4; ++c)
                 box[c][j] = l.box[c];
         }
+        // The next eight's corners are asked for ahead: by the time a clump's turned-away
+        // triangles are tested, the pixels filled since have pushed its vertices out of the cache.
+        for (int32_t j = first + 8; j < std::min(first + 16, count); ++j)
+            for (int k = 0; k < 3; ++k)
+                _mm_prefetch((const char*)(base + polys[away[j].i].idx[k]) + 12, _MM_HINT_T0);
         __m256i o, X[3], Y[3], D[3];
         for (int k = 0; k < 3; ++k)
             RsLookCorner(p, k, base, o, X[k], Y[k], &D[k]);
