@@ -78,6 +78,7 @@ void OpenOk(Walk&, HWND);
 void CatalogOk(Walk&, HWND);
 void SaveAsOk(Walk&, HWND);
 void PropertiesOk(Walk&, HWND);
+void ItemPropertiesOk(Walk&, HWND);
 void PlainOk(Walk&, HWND);
 void PartEditorOk(Walk&, HWND);
 void LightEditorOk(Walk&, HWND);
@@ -206,18 +207,18 @@ const Row kRows[] = {
     {CMD_FILE_EXIT, Menu::View, {D::Own, S, S}, "", nullptr},
     {CMD_FILE_HISTORY_FIRST, Menu::View, {D::Own, S, S}, "", nullptr},
 
-    // The context popups.
-    // Not walked yet: the Part popup opens on a right click but takes no key under Wine here.
-    {CMD_EDIT_LOCK, Menu::Part, {S, S, S}, "", LockOwn},
-    {CMD_EDIT_GOTO, Menu::Part, {S, S, S}, "", GoToOwn},
-    {CMD_VIEW_OBJECT, Menu::Part, {S, S, S}, "CorvaneObjectViewerClass", nullptr},
-    {CMD_EDIT_PROPERTIES, Menu::Part, {S, S, S}, "Properties", PropertiesOk},
-    {CMD_VIEW_CATALOG, Menu::Part, {S, S, S}, "Catalog - ", CloseButton},
-    {213, Menu::Part, {S, S, S}, "3D Part Editor", nullptr},
-    {214, Menu::Part, {S, S, S}, "Light Editor", nullptr},
-    {CMD_EDIT_COPY, Menu::Part, {S, S, S}, "", CopyOwn},
-    {CMD_EDIT_PASTE, Menu::Part, {S, S, S}, "", CutPasteOwn},
-    {CMD_EDIT_CUT, Menu::Part, {S, S, S}, "", CutPasteOwn},
+    // The context popups. The Part popup is asked for on the selected part or light; a light
+    // has no lock, no object view and no catalog.
+    {CMD_EDIT_LOCK, Menu::Part, {S, D::Own, G}, "", LockOwn},
+    {CMD_EDIT_GOTO, Menu::Part, {S, D::Own, D::Own}, "", GoToOwn},
+    {CMD_VIEW_OBJECT, Menu::Part, {S, D::Window, G}, "CorvaneObjectViewerClass", nullptr},
+    {CMD_EDIT_PROPERTIES, Menu::Part, {S, D::Dialog, D::Dialog}, "Properties", ItemPropertiesOk},
+    {CMD_VIEW_CATALOG, Menu::Part, {S, D::Dialog, G}, "Catalog - ", CloseButton},
+    {213, Menu::Part, {S, D::Dialog, S}, "3D Part Editor", nullptr},     // OK from the view menu
+    {214, Menu::Part, {S, S, D::Dialog}, "Light Editor", nullptr},
+    {CMD_EDIT_COPY, Menu::Part, {S, D::Own, S}, "", CopyOwn},
+    {CMD_EDIT_PASTE, Menu::Part, {S, D::Own, S}, "", CutPasteOwn},
+    {CMD_EDIT_CUT, Menu::Part, {S, D::Own, S}, "", CutPasteOwn},
     // Walked before anything is copied: the clipboard is empty.
     {CMD_EDIT_PASTE, Menu::Scene, {G, S, S}, "", nullptr},
     {CMD_EDIT_SCENE, Menu::Scene, {D::Dialog, S, S}, "Scene Editor", PlainOk},
@@ -517,21 +518,39 @@ void Choose(Walk& w, const Row& r)
 {
     int popup = 0;
     char key = ItemKey(w, r, &popup);
-    // The keyboard to the program as a user gives it: a click on the frame's title (a box or
-    // window closed just before may have left the keyboard nowhere).
-    RECT f = ScreenRect(w.frame);
-    Click(f.left + (f.right - f.left) / 3, f.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
-    Idle(w.program.pi.hProcess);
-    Foreground(w.frame);
-    if (r.menu == Menu::Frame || r.menu == Menu::View) {
-        w.PointerAside();
-        char top = Mnemonic(PopupText(w.exe, MenuIdOf(r.menu), popup));
-        Keys({VK_MENU, static_cast<WORD>(top)});
-    } else {
-        OpenContext(w, r.menu);
+    auto open = [&] {
+        // The keyboard to the program as a user gives it: a click on the frame's title (a box
+        // or window closed just before may have left the keyboard nowhere).
+        RECT f = ScreenRect(w.frame);
+        Click(f.left + (f.right - f.left) / 3, f.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+        Idle(w.program.pi.hProcess);
+        Foreground(w.frame);
+        if (r.menu == Menu::Frame || r.menu == Menu::View) {
+            w.PointerAside();
+            char top = Mnemonic(PopupText(w.exe, MenuIdOf(r.menu), popup));
+            Keys({VK_MENU, static_cast<WORD>(top)});
+        } else {
+            OpenContext(w, r.menu);
+        }
+    };
+    open();
+    // A window that appears or goes away as the keys arrive may take them from the frame: asked
+    // for once more, out of whatever menu mode the first keys left the frame in.
+    if (!WaitFor([&] { return PopupShown(w) != nullptr; }, 5000)) {
+        w.NoBox("before the popup");
+        Log("    the popup of %d did not open: asked for again", r.id);
+        GUITHREADINFO gi = {};
+        gi.cbSize = sizeof gi;
+        for (int i = 0; i < 2 && GetGUIThreadInfo(GetWindowThreadProcessId(w.frame, nullptr), &gi) &&
+                        (gi.flags & GUI_INMENUMODE);
+             ++i) {
+            Keys({VK_ESCAPE});
+            Idle(w.program.pi.hProcess);
+        }
+        open();
+        if (!WaitFor([&] { return PopupShown(w) != nullptr; }, 5000))
+            Fail("the popup of %d did not open", r.id);
     }
-    if (!WaitFor([&] { return PopupShown(w) != nullptr; }, 5000))
-        Fail("the popup of %d did not open", r.id);
     Idle(w.program.pi.hProcess);
     Sleep(100);
     if (key) {
@@ -710,7 +729,13 @@ HWND DialogTitled(Walk& w, const Before& b, const std::string& title, DWORD ms =
 {
     return NewWindow(
         w, b,
-        [&](HWND h) { return ClassOf(h) == "#32770" && h != MessageBoxOf(w.Pid()) && TextOf(h).rfind(title, 0) == 0; },
+        [&](HWND h) {
+            // Titled from the start ("Scene Editor") or, for an item's Properties, from the end
+            // ("3D Part Properties").
+            std::string text = TextOf(h);
+            return ClassOf(h) == "#32770" && h != MessageBoxOf(w.Pid()) &&
+                   (text.rfind(title, 0) == 0 || EndsWith(text, title));
+        },
         ms);
 }
 
@@ -1193,6 +1218,28 @@ void PropertiesOk(Walk& w, HWND dialog)
         Fail("the new name left the project unmodified");
 }
 
+// An item's Properties: an empty name is refused; then the item renamed, which its editor
+// shows from then on (after the project is opened again too).
+void ItemPropertiesOk(Walk& w, HWND dialog)
+{
+    const int kName = 1026;
+    const bool light = w.state == kLight;
+    const char* editor = light ? "Light Editor" : "3D Part Editor";
+    const int editorName = light ? 1015 : 1010;
+    BadValue(w, dialog, kName, "", "an empty name");
+    std::string name = TextOf(GetDlgItem(dialog, kName)) + " W";
+    TypeInto(dialog, kName, name);
+    PressOk(w, dialog);
+    if (!w.Modified())
+        Fail("the new name left the project unmodified");
+    auto recorded = std::find_if(gEdits.begin(), gEdits.end(), [&](const Fields& f) { return f.dialog == editor; });
+    if (recorded == gEdits.end())
+        recorded = gEdits.insert(gEdits.end(), Fields{editor, {{editorName, ""}}});
+    for (auto& [id, value] : recorded->values)
+        if (id == editorName)
+            value = name;
+}
+
 // The part made a little wider (its place is not the walk's to keep: Save's row nudges it
 // later), so that it stays the one the walk finds and selects in the view.
 void PartEditorOk(Walk& w, HWND dialog)
@@ -1473,9 +1520,27 @@ void LockOwn(Walk& w, HWND)
 
 Picture gOpened;                    // the active view as the project opened
 
-// Go To frames the selection; Reset View then shows the view as it opened.
+// Go To frames the selection; Reset View then shows the view as it opened. A light has no
+// part to frame: Go To gives the rendering error's message and stays on, waiting for a click
+// on what to frame, until it is chosen again.
 void GoToOwn(Walk& w, HWND)
 {
+    if (w.state == kLight) {
+        Before b = Take(w);
+        w.choose();
+        HWND box = NewBox(w, b, 10000);
+        if (!box || BoxText(box).find("An error occurred in rendering the scene") == std::string::npos)
+            Fail("Go To on the light: no box saying the scene could not be rendered");
+        BoxAnswer(w, box);
+        if (!w.Checked(CMD_EDIT_GOTO))
+            Fail("Go To on the light: Go To is not on");
+        PostMessageA(w.frame, WM_COMMAND, CMD_EDIT_GOTO, 0);
+        if (!WaitFor([&] { return !w.Checked(CMD_EDIT_GOTO); }, 5000))
+            Fail("Go To chosen again stays on");
+        Idle(w.program.pi.hProcess);
+        Same(w, b.picture, "Go To on the light");
+        return;
+    }
     Picture before = w.Shot(w.ActiveView());
     w.choose();
     if (w.step.rfind(std::to_string(CMD_VIEW_RESET), 0) == 0) {
@@ -1708,6 +1773,24 @@ void FrameMenu(Walk& w)
             Check(w, r, r.does[kNone], [&] { Choose(w, r); }, "the frame menu");
 }
 
+// An opening project's views come one after another: as many as a moment before. A key or
+// click sent while one still appears may go to it rather than where it was aimed.
+void ViewsSettled(Walk& w)
+{
+    size_t views = 0;
+    DWORD same = GetTickCount();
+    WaitFor(
+        [&] {
+            Idle(w.program.pi.hProcess);
+            if (Views(w.frame).size() != views) {
+                views = Views(w.frame).size();
+                same = GetTickCount();
+            }
+            return GetTickCount() - same > 1500;
+        },
+        20000);
+}
+
 void ProjectOpen(Walk& w)
 {
     w.step = "open the project";
@@ -1715,6 +1798,7 @@ void ProjectOpen(Walk& w)
     HWND d = DialogAfter(w.program, [&] { PostMessageA(w.frame, WM_COMMAND, CMD_FILE_OPEN, 0); }, "Open");
     FileDialogAnswer(w.program, d, w.project);
     ViewsPainted(w.program.pi.hProcess, w.frame, 2, 30000);
+    ViewsSettled(w);
     w.NoBox(w.step.c_str());
     gOpened = w.Shot(w.ActiveView());
 }
@@ -1799,19 +1883,7 @@ std::vector<Fields> DocumentShown(Walk& w)
 // the walk did to the views' places and cameras.
 void TopViewShown(Walk& w)
 {
-    // An opening project's views come one after another: as many as a moment before.
-    size_t views = 0;
-    DWORD same = GetTickCount();
-    WaitFor(
-        [&] {
-            Idle(w.program.pi.hProcess);
-            if (Views(w.frame).size() != views) {
-                views = Views(w.frame).size();
-                same = GetTickCount();
-            }
-            return GetTickCount() - same > 1500;
-        },
-        20000);
+    ViewsSettled(w);
     HWND top = nullptr;
     for (HWND v : Views(w.frame))
         if (EndsWith(TextOf(v), " - Top"))
@@ -1911,6 +1983,7 @@ void LeftBehind(Walk& w, const Counts& first, const Counts& walked)
              first.renderer, walked.renderer, now.renderer);
     Choose(w, RowOf(Menu::View, CMD_FILE_HISTORY_FIRST));
     ViewsPainted(w.program.pi.hProcess, w.frame, 2, 30000);
+    ViewsSettled(w);
     CloseAll(w);
     Counts again = CountsTake(w, "the project opened and closed once more");
     if (again.renderer != now.renderer)
