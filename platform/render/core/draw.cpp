@@ -948,6 +948,8 @@ void VertexPolygonJob(void* ctx, int32_t index, int32_t worker)
 
 // Tiles are taken down the columns: tiles side by side share cache lines at their edges (rows
 // of pixels, the blocks' depths), which threads filling both at once would pass to and fro.
+// An opaque triangle wholly behind what the tile holds already is left out before its fill is
+// set up: it could pass no depth test there, and may still show in another tile.
 void TileJob(void*, int32_t job, int32_t)
 {
     const Tiles& T = gTiles;
@@ -971,7 +973,7 @@ void TileJob(void*, int32_t job, int32_t)
                     rsPoint(t, lp.v[0], lp.shade);
                 else
                     rsLine(t, lp.v[0], lp.v[1], lp.shade);
-            } else {
+            } else if (list == kListBlend || !rsTriHidden(t, o.tris[item])) {
                 rsTriDraw(t, o.tris[item]);
             }
         }
