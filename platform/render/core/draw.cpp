@@ -109,9 +109,6 @@ struct LinePrim {
     bool point;
 };
 
-// An opaque polygon inside every plane turned away is kept for its clump's second pass with what
-// its first look found (RLook): its sample box and the doubled area of its first three corners.
-
 // What a polygon run leaves for the tiles: its primitives and, per tile, the lists of those
 // touching it: opaque ones, the half-transparent ones kept for last, and the opaque polygons
 // turned away, drawn after the first list of all the clump's runs.
@@ -128,7 +125,9 @@ struct RunOut {
     std::vector<uint32_t> start[kLists];  // per tile from lo, into items; one more than those tiles
     std::vector<uint32_t> items[kLists];
     std::vector<uint32_t> at;             // sorting scratch
-    std::vector<RLook> away;              // the run's opaque polygons turned away, the first awayCount
+    // The run's opaque polygons inside every plane turned away, the first awayCount, kept for
+    // their clump's second pass with what their first look found.
+    std::vector<RLook> away;
     size_t awayCount = 0;
     std::vector<RLook> picks;             // scratch of the first look
 };
@@ -648,6 +647,16 @@ __attribute__((always_inline)) inline bool Look(RunOut& o, const ClumpDraw& cd, 
     return true;
 }
 
+// The corners of polygon p as its first look l found them.
+inline void CornersOf(const VData* base, const RPolyDraw& p, const RLook& l, Corners& k)
+{
+    CornersOf(base, p, k);
+    k.anyOut = l.anyOut;
+    k.boxed = l.anyOut == 0 && p.sides == 3;
+    k.area = l.area;
+    std::copy(l.box, l.box + 4, k.box);
+}
+
 // The kept triangles of a polygon's fan, set up in place from firstTri on (see DrawPolygon), get
 // their other planes from the corners sv and go on as EmitTri says.
 void ShadeFan(RunOut& o, size_t firstTri, const RTriShape* shapes, const int32_t* fan, int32_t kept, const RSVert* sv,
@@ -870,13 +879,8 @@ void PolygonJob(void*, int32_t index, int32_t worker)
             o.awayCount = (size_t)turned;
             for (int32_t j = 0; j < picked; ++j) {
                 const RLook& l = o.picks[(size_t)j];
-                const RPolyDraw& p = polys[l.i];
-                CornersOf(base, p, k);
-                k.anyOut = l.anyOut;
-                k.boxed = l.anyOut == 0 && p.sides == 3;
-                k.area = l.area;
-                std::copy(l.box, l.box + 4, k.box);
-                DrawPolygon(o, cache, r.clump, cd, p, false, k);
+                CornersOf(base, polys[l.i], l, k);
+                DrawPolygon(o, cache, r.clump, cd, polys[l.i], false, k);
             }
         } else if (cd.clump->drawOneMat) {   // the material is looked at once
             for (int32_t i = 0; i < r.count && !one.clear; ++i)
@@ -909,11 +913,7 @@ void PolygonJob(void*, int32_t index, int32_t worker)
                     if (rsTriSurelyHidden(target, X, Y, d, w.area, w.box))
                         continue;
                 }
-                CornersOf(base, p, k);
-                k.anyOut = 0;
-                k.boxed = p.sides == 3;
-                k.area = w.area;
-                std::copy(w.box, w.box + 4, k.box);
+                CornersOf(base, p, w, k);   // inside every plane: anyOut 0
                 DrawPolygon(o, cache, r.clump, cd, p, true, k);
             }
         };

@@ -423,11 +423,5 @@ bool rsTriSurelyHidden(const RTarget& t, const int32_t X[3], const int32_t Y[3],
     const double fy = std::max(std::fabs(box[1] - y0), std::fabs(box[3] - y0));
     const double det = std::fabs((double)area) / (double)(kSub * kSub);
     const double terms = std::fabs(d[0]) + (dmax - dmin) * ((y10 + y20) * fx + (x10 + x20) * fy) / det;
-    const double bound = dmax + 0x1p-18 * (terms + std::fabs(dmax));
-    const size_t zRow = (size_t)((t.w + 7) >> 3);
-    for (int32_t by = box[1] >> 3; by <= box[3] >> 3; ++by)
-        for (int32_t bx = box[0] >> 3; bx <= box[2] >> 3; ++bx)
-            if (!(bound <= (double)t.zmin[(size_t)by * zRow + (size_t)bx]))
-                return false;   // also NaN
-    return true;
+    return rsBlocksBehind(t, box, dmax + 0x1p-18 * (terms + std::fabs(dmax)));
 }

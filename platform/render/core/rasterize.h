@@ -115,6 +115,17 @@ bool rsTriHidden(const RTarget& t, const RTri& tri);
 // hidden triangles those find. False when the target keeps no block depths.
 bool rsTriSurelyHidden(const RTarget& t, const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area,
                        const int32_t box[4]);
+// Whether every block of the target that the sample box touches holds depths no nearer than
+// bound (false for a NaN bound or depth). The target keeps block depths.
+inline bool rsBlocksBehind(const RTarget& t, const int32_t box[4], double bound)
+{
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    for (int32_t by = box[1] >> 3; by <= box[3] >> 3; ++by)
+        for (int32_t bx = box[0] >> 3; bx <= box[2] >> 3; ++bx)
+            if (!(bound <= (double)t.zmin[(size_t)by * zRow + (size_t)bx]))
+                return false;
+    return true;
+}
 // Fills the triangle within the scissor of t.
 void rsTriDraw(const RTarget& t, const RTri& tri);
 

@@ -42,6 +42,12 @@ inline void RsLookCorner(const RPolyDraw* const p[8], int k, const RVData* base,
         *d = _mm256_unpackhi_epi64(t1, t3);
 }
 
+// Four of the eight 32-bit integers of v, the low (h 0) or high (h 1) half, as doubles.
+inline __m256d RsWide(__m256i v, int h)
+{
+    return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
+}
+
 inline int RsLanes(__m256i m)
 {
     return _mm256_movemask_ps(_mm256_castsi256_ps(m));
@@ -88,13 +94,10 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
         // pixels across the differences stay under 2^26.
         const __m256i ax = _mm256_sub_epi32(X[1], X[0]), ay = _mm256_sub_epi32(Y[1], Y[0]);
         const __m256i bx = _mm256_sub_epi32(X[2], X[0]), by = _mm256_sub_epi32(Y[2], Y[0]);
-        auto half = [](__m256i v, int h) {
-            return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
-        };
         __m256d area[2];
         int backs = 0;
         for (int h = 0; h < 2; ++h) {
-            area[h] = _mm256_sub_pd(_mm256_mul_pd(half(ax, h), half(by, h)), _mm256_mul_pd(half(ay, h), half(bx, h)));
+            area[h] = _mm256_sub_pd(_mm256_mul_pd(RsWide(ax, h), RsWide(by, h)), _mm256_mul_pd(RsWide(ay, h), RsWide(bx, h)));
             backs |= _mm256_movemask_pd(_mm256_cmp_pd(_mm256_mul_pd(sign, area[h]), dzero, _CMP_LT_OQ)) << 4 * h;
         }
         const int valid = (1 << lanes) - 1;
@@ -111,10 +114,10 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
             const __m256d sub = _mm256_set1_pd(256.0);
             for (int h = 0; h < 2; ++h) {
                 const __m256d swap = _mm256_cmp_pd(area[h], dzero, _CMP_LT_OQ);
-                const __m256d x1d = half(X[1], h), x2d = half(X[2], h), y1d = half(Y[1], h), y2d = half(Y[2], h);
-                const __m256d px[3] = {half(X[0], h), _mm256_blendv_pd(x1d, x2d, swap), _mm256_blendv_pd(x2d, x1d, swap)};
-                const __m256d py[3] = {half(Y[0], h), _mm256_blendv_pd(y1d, y2d, swap), _mm256_blendv_pd(y2d, y1d, swap)};
-                const __m256d sx = _mm256_mul_pd(half(bx0, h), sub), sy = _mm256_mul_pd(half(by0, h), sub);
+                const __m256d x1d = RsWide(X[1], h), x2d = RsWide(X[2], h), y1d = RsWide(Y[1], h), y2d = RsWide(Y[2], h);
+                const __m256d px[3] = {RsWide(X[0], h), _mm256_blendv_pd(x1d, x2d, swap), _mm256_blendv_pd(x2d, x1d, swap)};
+                const __m256d py[3] = {RsWide(Y[0], h), _mm256_blendv_pd(y1d, y2d, swap), _mm256_blendv_pd(y2d, y1d, swap)};
+                const __m256d sx = _mm256_mul_pd(RsWide(bx0, h), sub), sy = _mm256_mul_pd(RsWide(by0, h), sub);
                 __m256d covered = _mm256_cmp_pd(dzero, dzero, _CMP_EQ_OQ);
                 for (int k = 0; k < 3; ++k) {
                     const int i = (k + 1) % 3, j = (k + 2) % 3;
@@ -165,7 +168,6 @@ int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVDat
 {
     if (!t.zmin)
         return count;
-    const size_t zRow = (size_t)((t.w + 7) >> 3);
     const __m256d sub = _mm256_set1_pd(1.0 / 256), dzero = _mm256_setzero_pd();
     const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(INT64_MAX));
     auto abs = [&](__m256d v) { return _mm256_and_pd(v, absMask); };
@@ -194,9 +196,6 @@ int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVDat
         alignas(32) double bound[8];
         int usable = 0;
         for (int h = 0; h < 2; ++h) {
-            auto wide = [h](__m256i v) {
-                return _mm256_cvtepi32_pd(h ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v));
-            };
             auto depth = [h](__m256i v) {
                 return _mm256_cvtps_pd(h ? _mm256_extractf128_ps(_mm256_castsi256_ps(v), 1)
                                          : _mm256_castps256_ps128(_mm256_castsi256_ps(v)));
@@ -210,12 +209,12 @@ int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVDat
             usable |= _mm256_movemask_pd(ok) << 4 * h;
             const __m256d dmax = _mm256_max_pd(_mm256_max_pd(d0, d1), d2);
             const __m256d dmin = _mm256_min_pd(_mm256_min_pd(d0, d1), d2);
-            const __m256d x0 = _mm256_mul_pd(wide(X[0]), sub), y0 = _mm256_mul_pd(wide(Y[0]), sub);
-            const __m256d x10 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(X[1]), sub), x0));
-            const __m256d x20 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(X[2]), sub), x0));
-            const __m256d y10 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(Y[1]), sub), y0));
-            const __m256d y20 = abs(_mm256_sub_pd(_mm256_mul_pd(wide(Y[2]), sub), y0));
-            auto boxAt = [&](int c) { return wide(_mm256_load_si256((const __m256i*)box[c])); };
+            const __m256d x0 = _mm256_mul_pd(RsWide(X[0], h), sub), y0 = _mm256_mul_pd(RsWide(Y[0], h), sub);
+            const __m256d x10 = abs(_mm256_sub_pd(_mm256_mul_pd(RsWide(X[1], h), sub), x0));
+            const __m256d x20 = abs(_mm256_sub_pd(_mm256_mul_pd(RsWide(X[2], h), sub), x0));
+            const __m256d y10 = abs(_mm256_sub_pd(_mm256_mul_pd(RsWide(Y[1], h), sub), y0));
+            const __m256d y20 = abs(_mm256_sub_pd(_mm256_mul_pd(RsWide(Y[2], h), sub), y0));
+            auto boxAt = [&](int c) { return RsWide(_mm256_load_si256((const __m256i*)box[c]), h); };
             const __m256d fx = _mm256_max_pd(abs(_mm256_sub_pd(boxAt(0), x0)), abs(_mm256_sub_pd(boxAt(2), x0)));
             const __m256d fy = _mm256_max_pd(abs(_mm256_sub_pd(boxAt(1), y0)), abs(_mm256_sub_pd(boxAt(3), y0)));
             const __m256d det = _mm256_div_pd(abs(a), _mm256_set1_pd(65536.0));
@@ -226,12 +225,9 @@ int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVDat
                                                                              _mm256_add_pd(terms, abs(dmax)))));
         }
         for (int j = 0; j < lanes; ++j) {
-            bool hidden = p[j]->sides == 3 && (usable >> j & 1);
-            for (int32_t by = box[1][j] >> 3; by <= box[3][j] >> 3 && hidden; ++by)
-                for (int32_t bx = box[0][j] >> 3; bx <= box[2][j] >> 3 && hidden; ++bx)
-                    hidden = bound[j] <= (double)t.zmin[(size_t)by * zRow + (size_t)bx];   // false for NaN
-            if (!hidden)
-                away[kept++] = away[first + j];
+            const RLook& l = away[first + j];   // not yet overwritten: kept <= first + j
+            if (!(p[j]->sides == 3 && (usable >> j & 1) && rsBlocksBehind(t, l.box, bound[j])))
+                away[kept++] = l;
         }
     }
     return kept;

@@ -41,8 +41,9 @@ struct RLook {
 // draw nothing are left out (wholly outside one plane, or inside every plane with no pixel sample
 // of scissor x0, y0 to x1, y1 inclusive in their box); those inside every plane that are opaque and
 // turned away (their area's sign against faceSign) go to away; the rest, in order, to picks. Both
-// lists need room for count. quads: some polygon has four sides (else the fourth corners go unread). Returns the picks; turned receives the count of away. Built for
-// AVX2 only: the caller looks one polygon at a time without it.
+// lists need room for count. quads: some polygon has four sides (else the fourth corners go
+// unread). Returns the picks; turned receives the count of away. Built for AVX2 only: the caller
+// looks one polygon at a time without it.
 int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, const int32_t scissor[4],
                    float faceSign, bool opaque, bool quads, RLook* picks, RLook* away, int32_t* turned);
 
