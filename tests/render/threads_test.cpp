@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
 #include "rasterize.h"
 #include "vertices.h"
@@ -291,6 +292,15 @@ protected:
     RTarget Target(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool hiZ = false)
     {
         return RTarget{color.data(), depth.data(), kW, x0, y0, x1, y1, true, hiZ ? zmin.data() : nullptr, kH};
+    }
+    // The region rsTriDraw fills of a triangle in t, inclusive; false when there is none.
+    static bool Region(const RTarget& t, const RTri& tri, int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+    {
+        x0 = std::max(tri.bx0, t.x0);
+        x1 = std::min(tri.bx1, t.x1 - 1);
+        y0 = std::max(tri.by0, t.y0);
+        y1 = std::min(tri.by1, t.y1 - 1);
+        return x0 <= x1 && y0 <= y1;
     }
     void Clear()
     {
@@ -701,9 +711,8 @@ TEST_F(KernelTest, SmallKernelGivesTheBlockKernelsPixels)
     auto draw = [&](const RTarget& t, int kernel, bool small) {
         int taken = 0;
         for (const RTri& tri : tris) {
-            int32_t x0 = std::max(tri.bx0, t.x0), x1 = std::min(tri.bx1, t.x1 - 1);
-            int32_t y0 = std::max(tri.by0, t.y0), y1 = std::min(tri.by1, t.y1 - 1);
-            if (x0 > x1 || y0 > y1)
+            int32_t x0, y0, x1, y1;
+            if (!Region(t, tri, x0, y0, x1, y1))
                 continue;
             if (small && (kernel == 0 ? rsFillSmallSse(t, tri, x0, y0, x1, y1)
                                       : rsFillSmallAvx2(t, tri, x0, y0, x1, y1)))
@@ -738,6 +747,95 @@ TEST_F(KernelTest, SmallKernelGivesTheBlockKernelsPixels)
                             for (int32_t x = bx * 8; x < bx * 8 + 8; ++x)
                                 ASSERT_LE(zmin[(size_t)by * ((kW + 7) / 8) + bx], depth[(size_t)y * kW + x]);
             }
+    }
+}
+
+// Triangles of a few pixels with corners on quarter pixels, so that edges run through samples,
+// many of them flat at one of a few depths, so that depths tie: the tiny kernel, and the fill
+// that picks a kernel by size, give the block kernel's pixels and depths bit for bit, at blocks'
+// edges and the buffer's right and bottom edges, through a scissor or not; and each whole
+// block's depth stays exactly the farthest of its pixels, whichever kernel wrote them.
+TEST_F(KernelTest, TinyKernelGivesTheBlockKernelsPixels)
+{
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> quarter(-6, 6);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    RShade shade{nullptr, false, 1.0f};
+    const RTarget whole = Target(0, 0, kW, kH);
+    std::vector<RTri> tris;
+    RTriTex tex;
+    while (tris.size() < 30000) {
+        RSVert v[3];
+        // A third crowd the right and bottom edges.
+        const float x = std::floor(tris.size() % 3 ? unit(rng) * kW : kW - 10.0f * unit(rng));
+        const float y = std::floor(tris.size() % 3 == 1 ? unit(rng) * kH : kH - 10.0f * unit(rng));
+        const bool flat = rng() % 2 == 0;
+        const float level = 0.25f * (float)(1 + rng() % 3);
+        for (int i = 0; i < 3; ++i) {
+            v[i] = RSVert{};
+            v[i].x = x + quarter(rng) / 4.0f;
+            v[i].y = y + quarter(rng) / 4.0f;
+            v[i].d = v[i].iz = flat ? level : level + 0.1f * unit(rng);
+            for (int k = 0; k < 3; ++k)
+                v[i].a[k] = -0.2f + 1.4f * unit(rng);
+        }
+        tris.emplace_back();
+        if (!rsTriSetup(whole, v[0], v[1], v[2], shade, tris.back(), &tex))
+            tris.pop_back();
+    }
+    // way: 0 the block kernel alone, 1 the tiny kernel where it takes the triangle, 2 the fill
+    // by size. Answers the number the tiny kernel took.
+    auto draw = [&](const RTarget& t, bool avx2, int way) {
+        int taken = 0;
+        for (const RTri& tri : tris) {
+            int32_t x0, y0, x1, y1;
+            if (!Region(t, tri, x0, y0, x1, y1))
+                continue;
+            if (way == 2)
+                (avx2 ? rsFillAvx2 : rsFillSse)(t, tri, x0, y0, x1, y1);
+            else if (way == 1 && (avx2 ? rsFillTinyAvx2 : rsFillTinySse)(t, tri, x0, y0, x1, y1))
+                ++taken;
+            else
+                (avx2 ? rsFillOpaqueAvx2 : rsFillOpaqueSse)(t, tri, x0, y0, x1, y1);
+        }
+        return taken;
+    };
+    const int32_t zRow = (kW + 7) / 8;
+    for (const RTarget& cut : {Target(0, 0, kW, kH), Target(13, 6, 195, 133)}) {
+        Clear();
+        draw(cut, false, 0);
+        const std::vector<uint32_t> blockColor = color;
+        const std::vector<float> blockDepth = depth;
+        int drawn = 0;
+        for (uint32_t c : blockColor)
+            drawn += c != 0;
+        EXPECT_GT(drawn, (cut.x1 - cut.x0) * (cut.y1 - cut.y0) / 4);
+        for (bool avx2 : {false, true}) {
+            if (avx2 && !rsHaveAvx2())
+                continue;
+            for (int way : {1, 2})
+                for (bool hiZ : {false, true}) {
+                    Clear();
+                    const RTarget t = Target(cut.x0, cut.y0, cut.x1, cut.y1, hiZ);
+                    const int taken = draw(t, avx2, way);
+                    const std::string what = std::string(avx2 ? "AVX2" : "baseline") +
+                                             (way == 1 ? ", tiny kernel" : ", by size") +
+                                             (hiZ ? ", blocks skipped" : "");
+                    if (way == 1) {
+                        EXPECT_GT(taken, (int)tris.size() / 3) << what;
+                    }
+                    EXPECT_EQ(blockColor, color) << what;
+                    EXPECT_EQ(0, std::memcmp(blockDepth.data(), depth.data(), depth.size() * sizeof(float))) << what;
+                    for (int32_t by = 0; hiZ && by < (kH + 7) / 8; ++by)
+                        for (int32_t bx = 0; bx < kW / 8; ++bx) {
+                            float farthest = FLT_MAX;
+                            for (int32_t y = by * 8; y < std::min(by * 8 + 8, kH); ++y)
+                                for (int32_t x = bx * 8; x < bx * 8 + 8; ++x)
+                                    farthest = std::min(farthest, depth[(size_t)y * kW + x]);
+                            ASSERT_EQ(farthest, zmin[(size_t)by * zRow + bx]) << what << ", block " << bx << ", " << by;
+                        }
+                }
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The block kernel for opaque untextured triangles, written once with the compiler's vector
 // extensions and built twice: for the baseline processor (rasterize.cpp) and for AVX2
-// (rasterize_avx2.cpp). Include after defining RS_FILL_OPAQUE and RS_FILL_SMALL, the kernels' names.
+// (rasterize_avx2.cpp). Include after defining RS_FILL, RS_FILL_OPAQUE, RS_FILL_SMALL and
+// RS_FILL_TINY, the kernels' names.
 //
 // The region is cut into 8 x 8 pixel blocks, each row of blocks first narrowed to where the
 // edges let the triangle reach. Each edge is classified over a whole block in 64-bit
@@ -14,8 +15,10 @@
 // Most triangles of a detailed scene cover a few pixels. The small kernel takes those whose
 // region lies within four columns of blocks and sixteen rows: it classifies nothing, testing the
 // three edges at every pixel in 32 bits, bounds the triangle's depth once for its few blocks,
-// and evaluates the planes only in rows that draw, with the block kernel's operations, so both
-// give the same pixels.
+// and evaluates the planes with the block kernel's operations, so both give the same pixels. The tiny kernel takes the most common of them, a region up to four
+// columns wide inside one column of blocks: two rows of four pixels share a register, so that
+// a triangle of a few pixels takes one or two passes of the row's work, the same operations
+// per pixel again.
 #include <cfloat>
 #include <cstring>
 
@@ -30,6 +33,9 @@ constexpr uint32_t kRsSmallSpan = 32 * 256;
 
 typedef int32_t RVi __attribute__((vector_size(32)));
 typedef float RVf __attribute__((vector_size(32)));
+typedef int32_t RV4i __attribute__((vector_size(16)));
+typedef uint32_t RV4u __attribute__((vector_size(16)));
+typedef float RV4f __attribute__((vector_size(16)));
 
 inline bool RsAny(const RVi& m)
 {
@@ -117,7 +123,7 @@ inline RsFill RsFillOf(const RTarget& t, const RTri& tri)
 }
 
 // A column of eight pixels from bx: the lanes that may be drawn, their x relative to the
-// triangle and, for columns of many rows, the depth and colour planes evaluated along it.
+// triangle and the depth and colour planes evaluated along it.
 struct RsColumn {
     int32_t bx;
     RVi lanes;
@@ -125,25 +131,21 @@ struct RsColumn {
     RVf d, r, g, b;
 };
 
-inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes, bool planes)
+inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes)
 {
     const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
     RsColumn col{bx, lanes, __builtin_convertvector(bx + iota, RVf) - f.tx0, {}, {}, {}, {}};
-    if (planes) {
-        col.d = f.pd.base + f.pd.dx * col.fx;
-        col.r = f.pr.base + f.pr.dx * col.fx;
-        col.g = f.pg.base + f.pg.dx * col.fx;
-        col.b = f.pb.base + f.pb.dx * col.fx;
-    }
+    col.d = f.pd.base + f.pd.dx * col.fx;
+    col.r = f.pr.base + f.pr.dx * col.fx;
+    col.g = f.pg.base + f.pg.dx * col.fx;
+    col.b = f.pb.base + f.pb.dx * col.fx;
     return col;
 }
 
 // Rows ry0..ry1 of a column, e the edge values of its first row moved on by step per row:
-// depth is tested before the colour is worked out. PLANES: the column's planes were evaluated,
-// else each row evaluates them as it needs them, with the same operations. Whether a pixel that
-// held far, the block's bound, or farther was written: depths only come nearer, so otherwise
-// the bound stays right, and exact if it was.
-template <bool PLANES>
+// depth is tested before the colour is worked out. Whether a pixel that held far, the block's
+// bound, or farther was written: depths only come nearer, so otherwise the bound stays right,
+// and exact if it was.
 inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], const int32_t step[3],
                    int32_t ry0, int32_t ry1, float far)
 {
@@ -159,15 +161,12 @@ inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], cons
         float fy = (float)y - f.ty0;
         size_t i = (size_t)y * f.w + (size_t)col.bx;
         RVf z = RsLoadF(f.depth + i);
-        RVf d = (PLANES ? col.d : f.pd.base + f.pd.dx * col.fx) + f.pd.dy * fy;
+        RVf d = col.d + f.pd.dy * fy;
         m &= d > z;
         if (!RsAny(m))
             continue;
-        RVf r = PLANES ? col.r : f.pr.base + f.pr.dx * col.fx;
-        RVf g = PLANES ? col.g : f.pg.base + f.pg.dx * col.fx;
-        RVf b = PLANES ? col.b : f.pb.base + f.pb.dx * col.fx;
-        RVi c = RsChannelScaled(r + f.pr.dy * fy) << 16 | RsChannelScaled(g + f.pg.dy * fy) << 8 |
-                RsChannelScaled(b + f.pb.dy * fy);
+        RVi c = RsChannelScaled(col.r + f.pr.dy * fy) << 16 | RsChannelScaled(col.g + f.pg.dy * fy) << 8 |
+                RsChannelScaled(col.b + f.pb.dy * fy);
 #ifdef RS_AVX2_BUILD
         // Only the lanes drawn are stored: the old colours need not be read.
         __builtin_ia32_maskstored256((__attribute__((vector_size(32))) int*)(f.color + i), m, c);
@@ -181,6 +180,35 @@ inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], cons
         atFar |= m & (z <= far);
     }
     return RsAny(atFar);
+}
+
+// The three edges side by side (the fourth lane is unused), for a region whose pixels lie
+// within 32 columns and 16 rows of its corner (ox, oy): at pixel (ox + i, oy + r) the edge
+// function A x + B y - C is E + A i + B r, with A = Y[i] - Y[j], B = X[j] - X[i] for the edge
+// from corner i to corner j. False when an edge spans 32 pixels or more: below that every value
+// fits 32 bits (the spans worked out in unsigned arithmetic, exact whatever the corners), the
+// corners lying within the span of the corner and a couple of blocks.
+struct RsEdges {
+    RV4i A, B, E;
+};
+
+inline bool RsEdgesAt(const RTri& tri, int32_t ox, int32_t oy, RsEdges& out)
+{
+    const RV4i X = {tri.X[0], tri.X[1], tri.X[2], 0}, Y = {tri.Y[0], tri.Y[1], tri.Y[2], 0};
+    const RV4i Xi = __builtin_shufflevector(X, X, 1, 2, 0, 3), Xj = __builtin_shufflevector(X, X, 2, 0, 1, 3);
+    const RV4i Yi = __builtin_shufflevector(Y, Y, 1, 2, 0, 3), Yj = __builtin_shufflevector(Y, Y, 2, 0, 1, 3);
+    const RV4u spanX = Xj > Xi ? (RV4u)Xj - (RV4u)Xi : (RV4u)Xi - (RV4u)Xj;
+    const RV4u spanY = Yj > Yi ? (RV4u)Yj - (RV4u)Yi : (RV4u)Yi - (RV4u)Yj;
+    const RV4i wide = (spanX >= kRsSmallSpan) | (spanY >= kRsSmallSpan);
+    if (wide[0] | wide[1] | wide[2])
+        return false;
+    out.A = Yi - Yj;
+    out.B = Xj - Xi;
+    // With K = A X + B Y + bias relative to (ox, oy), E = -ceil(K / 256).
+    const RV4i topLeft = (out.A > 0) | ((out.A == 0) & (out.B > 0));
+    const RV4i K = out.A * (Xi - ox * 256) + out.B * (Yi - oy * 256) + 1 + topLeft;
+    out.E = (-K) >> 8;
+    return true;
 }
 
 // The nearest depth any pixel of the box x0..x1, y0..y1 can get from the plane pd through
@@ -211,6 +239,168 @@ inline float RsFarthest(const RsFill& f, int32_t bx, int32_t by)
     half = __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6);
     low = half < low ? half : low;
     return low[0];
+}
+
+// Four pixels of a row from i: the lanes of m take colour c, and all four depth z (their own
+// where m is clear). Nothing is stored when no lane is set, so that the row may stand for one
+// outside the region.
+inline void RsStore4(const RsFill& f, size_t i, const RV4i& m, const RV4i& c, const RV4f& z)
+{
+#ifdef RS_AVX2_BUILD
+    __builtin_ia32_maskstored((RV4i*)(f.color + i), m, c);
+    __builtin_ia32_maskstoreps((RV4f*)(f.depth + i), m, z);
+#else
+    if (m[0] | m[1] | m[2] | m[3]) {
+        RV4i old;
+        std::memcpy(&old, f.color + i, sizeof old);
+        const RV4i out = m ? c : old;
+        std::memcpy(f.color + i, &out, sizeof out);
+        std::memcpy(f.depth + i, &z, sizeof z);
+    }
+#endif
+}
+
+// The tiny kernel's region, s its first of four columns, in PAIRS pairs of rows from y0: lane j
+// is pixel (s + j % 4, y + j / 4) of the pair from y. No branch depends on which pixels draw.
+// The rows lie within two rows of blocks, each lane tested against its block's bound.
+template <int PAIRS>
+inline void RsTiny(const RTarget& t, const RTri& tri, const RsEdges& g, int32_t s, int32_t x0, int32_t y0,
+                   int32_t x1, int32_t y1)
+{
+    const RsFill px = RsFillOf(t, tri);
+    const RVi lx = {0, 1, 2, 3, 0, 1, 2, 3}, ly = {0, 0, 0, 0, 1, 1, 1, 1};
+    const RVi xs = s + lx;
+    const RVi inX = (xs >= x0) & (xs <= x1);
+    // The planes along the four columns, as the column kernels evaluate them.
+    const RVf fx = __builtin_convertvector(xs, RVf) - px.tx0;
+    const RVf d0 = px.pd.base + px.pd.dx * fx, r0 = px.pr.base + px.pr.dx * fx;
+    const RVf g0 = px.pg.base + px.pg.dx * fx, b0 = px.pb.base + px.pb.dx * fx;
+    const int32_t bx = s & ~7, byA = y0 & ~7, byB = y1 & ~7;
+    float* zbA = nullptr;
+    float* zbB = nullptr;
+    float farA = FLT_MAX, farB = FLT_MAX;
+    if (t.zmin) {
+        const size_t zRow = (size_t)((t.w + 7) >> 3);
+        zbA = t.zmin + (size_t)(byA >> 3) * zRow + (size_t)(bx >> 3);
+        zbB = t.zmin + (size_t)(byB >> 3) * zRow + (size_t)(bx >> 3);
+        farA = *zbA;
+        farB = *zbB;
+    }
+    RVi e0 = g.E[0] + g.A[0] * lx + g.B[0] * ly;
+    RVi e1 = g.E[1] + g.A[1] * lx + g.B[1] * ly;
+    RVi e2 = g.E[2] + g.A[2] * lx + g.B[2] * ly;
+    RVi atA = {}, atB = {};
+    for (int p = 0; p < PAIRS; ++p) {
+        const int32_t y = y0 + 2 * p;   // within the region; y + 1 may not be
+        const RVi ys = y + ly;
+        const RVi inB = (ys & ~7) != byA;
+        RVi m = inX & (ys <= y1) & ((e0 | e1 | e2) >= 0);
+        e0 += 2 * g.B[0];
+        e1 += 2 * g.B[1];
+        e2 += 2 * g.B[2];
+        // A half below the region reads the first half's row and draws nothing.
+        const size_t iLo = (size_t)y * px.w + (size_t)s, iHi = y + 1 <= y1 ? iLo + (size_t)px.w : iLo;
+        RV4f zLo, zHi;
+        std::memcpy(&zLo, px.depth + iLo, sizeof zLo);
+        std::memcpy(&zHi, px.depth + iHi, sizeof zHi);
+        const RVf z = __builtin_shufflevector(zLo, zHi, 0, 1, 2, 3, 4, 5, 6, 7);
+        const RVf fy = __builtin_convertvector(ys, RVf) - px.ty0;
+        const RVf d = d0 + px.pd.dy * fy;
+        m &= d > z;
+        const RVi c = RsChannelScaled(r0 + px.pr.dy * fy) << 16 | RsChannelScaled(g0 + px.pg.dy * fy) << 8 |
+                      RsChannelScaled(b0 + px.pb.dy * fy);
+        const RVf outZ = m ? d : z;
+        RsStore4(px, iLo, __builtin_shufflevector(m, m, 0, 1, 2, 3), __builtin_shufflevector(c, c, 0, 1, 2, 3),
+                 __builtin_shufflevector(outZ, outZ, 0, 1, 2, 3));
+        RsStore4(px, iHi, __builtin_shufflevector(m, m, 4, 5, 6, 7), __builtin_shufflevector(c, c, 4, 5, 6, 7),
+                 __builtin_shufflevector(outZ, outZ, 4, 5, 6, 7));
+        // Whether a pixel that held its block's bound, or farther, was written.
+        const RVf fA = {farA, farA, farA, farA, farA, farA, farA, farA};
+        const RVf fB = {farB, farB, farB, farB, farB, farB, farB, farB};
+        const RVf far = inB ? fB : fA;
+        const RVi at = m & (z <= far);
+        atA |= at & ~inB;
+        atB |= at & inB;
+    }
+    if (zbA && RsAny(atA))
+        *zbA = RsFarthest(px, bx, byA);
+    if (zbB && RsAny(atB))
+        *zbB = RsFarthest(px, bx, byB);
+}
+
+// Whether the small kernel takes a region by its size, and the tiny kernel, from column s.
+inline bool RsSmallFits(const RTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return ((x1 - (x0 & ~7) < 32) & (y1 - y0 < 16)) && (x1 | 7) < t.w;
+}
+
+inline bool RsTinyFits(const RTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t& s)
+{
+    // Four columns from s, all within the column of blocks at x0, whose blocks are whole.
+    const int32_t bx = x0 & ~7;
+    s = x0 < bx + 4 ? x0 : bx + 4;
+    return ((x1 - s < 4) & (y1 - y0 < 4)) && (x0 | 7) < t.w;
+}
+
+// The small kernel's region from the column of blocks at ox. False, drawing nothing, when an
+// edge is too long for it, unless ANY: then the block kernel draws the triangle. Kept apart from
+// the test of the region's size, so that a triangle the kernel does not take costs only that
+// test, and a call that needs no answer passes straight on here.
+template <bool ANY>
+__attribute__((noinline)) bool RsSmall(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1,
+                                       int32_t y1)
+{
+    const int32_t ox = x0 & ~7;
+    RsEdges g;
+    if (!RsEdgesAt(tri, ox, y0, g)) {
+        if (ANY)
+            RS_FILL_OPAQUE(t, tri, x0, y0, x1, y1);
+        return ANY;
+    }
+    const RV4i A = g.A, B = g.B, E = g.E;
+    const int32_t step[3] = {B[0], B[1], B[2]};
+    const RsFill px = RsFillOf(t, tri);
+    const float top = RsNearest(px.pd, px.tx0, px.ty0, x0, y0, x1, y1);
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int32_t bx = ox; bx <= x1; bx += 8) {
+        RVi xs = bx + iota;
+        const RsColumn col = RsColumnAt(px, bx, (xs >= x0) & (xs <= x1));
+        for (int32_t by = y0 & ~7; by <= y1; by += 8) {
+            int32_t ry0 = by > y0 ? by : y0, ry1 = by + 7 < y1 ? by + 7 : y1;
+            float* zb = nullptr;
+            if (t.zmin) {
+                zb = t.zmin + (size_t)(by >> 3) * zRow + (size_t)(bx >> 3);
+                if (top <= *zb)
+                    continue;
+            }
+            const RV4i at = E + A * (bx - ox) + B * (ry0 - y0);
+            const RVi e[3] = {at[0] + A[0] * iota, at[1] + A[1] * iota, at[2] + A[2] * iota};
+            if (RsRows(px, col, e, step, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
+                *zb = RsFarthest(px, bx, by);
+        }
+    }
+    return true;
+}
+
+// The tiny kernel's region from column s; an edge too long for it as for RsSmall.
+template <bool ANY>
+__attribute__((noinline)) bool RsTinyEdges(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1,
+                                           int32_t y1)
+{
+    int32_t s;
+    RsTinyFits(t, x0, y0, x1, y1, s);
+    RsEdges g;
+    if (!RsEdgesAt(tri, s, y0, g)) {
+        if (ANY)
+            RS_FILL_OPAQUE(t, tri, x0, y0, x1, y1);
+        return ANY;
+    }
+    if (y1 - y0 < 2)
+        RsTiny<1>(t, tri, g, s, x0, y0, x1, y1);
+    else
+        RsTiny<2>(t, tri, g, s, x0, y0, x1, y1);
+    return true;
 }
 
 }  // namespace
@@ -323,8 +513,8 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
                     continue;
             }
             RVi xs = bx + iota;
-            const RsColumn col = RsColumnAt(px, bx, (xs >= sx0) & (xs < sx1), true);
-            if (RsRows<true>(px, col, e, stepB, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
+            const RsColumn col = RsColumnAt(px, bx, (xs >= sx0) & (xs < sx1));
+            if (RsRows(px, col, e, stepB, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
@@ -332,51 +522,22 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
 
 bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    const int32_t ox = x0 & ~7;
-    if (x1 - ox >= 32 || y1 - y0 >= 16 || (x1 | 7) >= t.w)
-        return false;
-    // The three edges side by side (the fourth lane is unused): A = Y[i] - Y[j], B = X[j] - X[i]
-    // for the edge from corner i to corner j.
-    typedef int32_t RV4i __attribute__((vector_size(16)));
-    const RV4i X = {tri.X[0], tri.X[1], tri.X[2], 0}, Y = {tri.Y[0], tri.Y[1], tri.Y[2], 0};
-    const RV4i Xi = __builtin_shufflevector(X, X, 1, 2, 0, 3), Xj = __builtin_shufflevector(X, X, 2, 0, 1, 3);
-    const RV4i Yi = __builtin_shufflevector(Y, Y, 1, 2, 0, 3), Yj = __builtin_shufflevector(Y, Y, 2, 0, 1, 3);
-    // Every edge must span less than the limit, which keeps every value below in 32 bits (the
-    // spans worked out in unsigned arithmetic, exact whatever the corners).
-    typedef uint32_t RV4u __attribute__((vector_size(16)));
-    const RV4u spanX = Xj > Xi ? (RV4u)Xj - (RV4u)Xi : (RV4u)Xi - (RV4u)Xj;
-    const RV4u spanY = Yj > Yi ? (RV4u)Yj - (RV4u)Yi : (RV4u)Yi - (RV4u)Yj;
-    const RV4i wide = (spanX >= kRsSmallSpan) | (spanY >= kRsSmallSpan);
-    if (wide[0] | wide[1] | wide[2])
-        return false;
-    const RV4i A = Yi - Yj, B = Xj - Xi;
-    // Per edge, A x + B y - C at (ox + i, y0 + r) is E + A i + B r. The corners lie within the
-    // span of (ox, y0) and a couple of blocks, so every value fits 32 bits; E is worked out from
-    // the corners relative to (ox, y0): with K = A X + B Y + bias relative to it, E = -ceil(K / 256).
-    const RV4i topLeft = (A > 0) | ((A == 0) & (B > 0));
-    const RV4i K = A * (Xi - ox * 256) + B * (Yi - y0 * 256) + 1 + topLeft;
-    const RV4i E = (-K) >> 8;
-    const int32_t step[3] = {B[0], B[1], B[2]};
-    const RsFill px = RsFillOf(t, tri);
-    const float top = RsNearest(px.pd, px.tx0, px.ty0, x0, y0, x1, y1);
-    const size_t zRow = (size_t)((t.w + 7) >> 3);
-    const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (int32_t bx = ox; bx <= x1; bx += 8) {
-        RVi xs = bx + iota;
-        const RsColumn col = RsColumnAt(px, bx, (xs >= x0) & (xs <= x1), false);
-        for (int32_t by = y0 & ~7; by <= y1; by += 8) {
-            int32_t ry0 = by > y0 ? by : y0, ry1 = by + 7 < y1 ? by + 7 : y1;
-            float* zb = nullptr;
-            if (t.zmin) {
-                zb = t.zmin + (size_t)(by >> 3) * zRow + (size_t)(bx >> 3);
-                if (top <= *zb)
-                    continue;
-            }
-            const RV4i at = E + A * (bx - ox) + B * (ry0 - y0);
-            const RVi e[3] = {at[0] + A[0] * iota, at[1] + A[1] * iota, at[2] + A[2] * iota};
-            if (RsRows<false>(px, col, e, step, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
-                *zb = RsFarthest(px, bx, by);
-        }
-    }
-    return true;
+    return RsSmallFits(t, x0, y0, x1, y1) && RsSmall<false>(t, tri, x0, y0, x1, y1);
+}
+
+bool RS_FILL_TINY(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    int32_t s;
+    return RsTinyFits(t, x0, y0, x1, y1, s) && RsTinyEdges<false>(t, tri, x0, y0, x1, y1);
+}
+
+void RS_FILL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    int32_t s;
+    if (RsTinyFits(t, x0, y0, x1, y1, s))
+        RsTinyEdges<true>(t, tri, x0, y0, x1, y1);
+    else if (RsSmallFits(t, x0, y0, x1, y1))
+        RsSmall<true>(t, tri, x0, y0, x1, y1);
+    else
+        RS_FILL_OPAQUE(t, tri, x0, y0, x1, y1);
 }

@@ -5,11 +5,14 @@
 // longer axis; points as single pixels. Lines and points are pulled slightly towards the
 // camera so that they show over the surfaces they outline.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include "rasterize.h"
 
+#define RS_FILL rsFillSse
 #define RS_FILL_OPAQUE rsFillOpaqueSse
 #define RS_FILL_SMALL rsFillSmallSse
+#define RS_FILL_TINY rsFillTinySse
 #include "rasterblock.h"
 
 namespace {
@@ -339,6 +342,20 @@ __attribute__((noinline)) void FillOther(const RTarget& t, const RTri& tri, int3
         FillScalar<true, false, false>(t, tri, x0, y0, x1, y1);
 }
 
+typedef void (*FillFn)(const RTarget&, const RTri&, int32_t, int32_t, int32_t, int32_t);
+
+// The fill of opaque untextured triangles for this processor, chosen at the first: every call
+// from rsTriDraw then passes straight on, with nothing to keep.
+std::atomic<FillFn> gFill{nullptr};
+
+__attribute__((noinline)) void FillFirst(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1,
+                                         int32_t y1)
+{
+    const FillFn fill = rsHaveAvx2() ? rsFillAvx2 : rsFillSse;
+    gFill.store(fill, std::memory_order_relaxed);
+    fill(t, tri, x0, y0, x1, y1);
+}
+
 }  // namespace
 
 void rsTriDraw(const RTarget& t, const RTri& tri)
@@ -349,11 +366,9 @@ void rsTriDraw(const RTarget& t, const RTri& tri)
         return;
     if (tri.tex || tri.shade.opacity < 1.0f) {
         FillOther(t, tri, x0, y0, x1, y1);
-    } else if (rsHaveAvx2()) {
-        if (!rsFillSmallAvx2(t, tri, x0, y0, x1, y1))
-            rsFillOpaqueAvx2(t, tri, x0, y0, x1, y1);
-    } else if (!rsFillSmallSse(t, tri, x0, y0, x1, y1)) {
-        rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
+    } else {
+        const FillFn fill = gFill.load(std::memory_order_relaxed);
+        (fill ? fill : FillFirst)(t, tri, x0, y0, x1, y1);
     }
 }
 

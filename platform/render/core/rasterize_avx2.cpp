@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <immintrin.h>
 
+#define RS_FILL rsFillAvx2
 #define RS_FILL_OPAQUE rsFillOpaqueAvx2
 #define RS_FILL_SMALL rsFillSmallAvx2
+#define RS_FILL_TINY rsFillTinyAvx2
 #define RS_AVX2_BUILD 1
 #include "rasterblock.h"
 #define RS_VERTS rsVertsAvx2
@@ -259,6 +261,11 @@ void rsVertsAvx2(const RVertFrame& f, const float* pos, const float* nrm, int32_
     rsVertsSse(f, pos, nrm, count, out);
 }
 
+void rsFillAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    rsFillSse(t, tri, x0, y0, x1, y1);
+}
+
 void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     rsFillOpaqueSse(t, tri, x0, y0, x1, y1);
@@ -267,6 +274,11 @@ void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0,
 bool rsFillSmallAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     return rsFillSmallSse(t, tri, x0, y0, x1, y1);
+}
+
+bool rsFillTinyAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return rsFillTinySse(t, tri, x0, y0, x1, y1);
 }
 
 bool rsHaveAvx2()
