@@ -752,9 +752,10 @@ TEST_F(KernelTest, SmallKernelGivesTheBlockKernelsPixels)
 
 // Triangles of a few pixels with corners on quarter pixels, so that edges run through samples,
 // many of them flat at one of a few depths, so that depths tie: the tiny kernel, and the fill
-// that picks a kernel by size, give the block kernel's pixels and depths bit for bit, at blocks'
-// edges and the buffer's right and bottom edges, through a scissor or not; and each whole
-// block's depth stays exactly the farthest of its pixels, whichever kernel wrote them.
+// that picks a kernel by size (one or two pixels alone, the tiny kernel within one column of
+// blocks or across two, the small kernel), give the block kernel's pixels and depths bit for
+// bit, at blocks' edges and the buffer's right and bottom edges, through a scissor or not; and
+// each whole block's depth stays exactly the farthest of its pixels, whichever kernel wrote them.
 TEST_F(KernelTest, TinyKernelGivesTheBlockKernelsPixels)
 {
     std::mt19937 rng(23);
@@ -771,10 +772,11 @@ TEST_F(KernelTest, TinyKernelGivesTheBlockKernelsPixels)
         const float y = std::floor(tris.size() % 3 == 1 ? unit(rng) * kH : kH - 10.0f * unit(rng));
         const bool flat = rng() % 2 == 0;
         const float level = 0.25f * (float)(1 + rng() % 3);
+        const float step = rng() % 4 ? 0.25f : 1.0f;   // some for the small kernel
         for (int i = 0; i < 3; ++i) {
             v[i] = RSVert{};
-            v[i].x = x + quarter(rng) / 4.0f;
-            v[i].y = y + quarter(rng) / 4.0f;
+            v[i].x = x + quarter(rng) * step;
+            v[i].y = y + quarter(rng) * step;
             v[i].d = v[i].iz = flat ? level : level + 0.1f * unit(rng);
             for (int k = 0; k < 3; ++k)
                 v[i].a[k] = -0.2f + 1.4f * unit(rng);
@@ -783,6 +785,17 @@ TEST_F(KernelTest, TinyKernelGivesTheBlockKernelsPixels)
         if (!rsTriSetup(whole, v[0], v[1], v[2], shade, tris.back(), &tex))
             tris.pop_back();
     }
+    // Every way of picking a kernel is met many times.
+    int few = 0, across = 0, larger = 0;
+    for (const RTri& tri : tris) {
+        const int32_t w = tri.bx1 - tri.bx0 + 1, h = tri.by1 - tri.by0 + 1;
+        few += w + h <= 3;
+        across += w <= 4 && h <= 4 && (tri.bx0 >> 3) != (tri.bx1 >> 3);
+        larger += w > 4 || h > 4;
+    }
+    EXPECT_GT(few, 3000);
+    EXPECT_GT(across, 2000);
+    EXPECT_GT(larger, 3000);
     // way: 0 the block kernel alone, 1 the tiny kernel where it takes the triangle, 2 the fill
     // by size. Answers the number the tiny kernel took.
     auto draw = [&](const RTarget& t, bool avx2, int way) {
@@ -822,7 +835,7 @@ TEST_F(KernelTest, TinyKernelGivesTheBlockKernelsPixels)
                                              (way == 1 ? ", tiny kernel" : ", by size") +
                                              (hiZ ? ", blocks skipped" : "");
                     if (way == 1) {
-                        EXPECT_GT(taken, (int)tris.size() / 3) << what;
+                        EXPECT_GT(taken, (int)tris.size() / 4) << what;
                     }
                     EXPECT_EQ(blockColor, color) << what;
                     EXPECT_EQ(0, std::memcmp(blockDepth.data(), depth.data(), depth.size() * sizeof(float))) << what;

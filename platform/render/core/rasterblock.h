@@ -18,7 +18,8 @@
 // and evaluates the planes with the block kernel's operations, so both give the same pixels. The tiny kernel takes the most common of them, a region up to four
 // columns wide inside one column of blocks: two rows of four pixels share a register, so that
 // a triangle of a few pixels takes one or two passes of the row's work, the same operations
-// per pixel again.
+// per pixel again. A region of one or two pixels is drawn pixel by pixel, with no set-up for
+// more. RS_FILL picks the kernel by the region's size.
 #include <cfloat>
 #include <cstring>
 
@@ -81,9 +82,29 @@ inline RVi RsChannelScaled(const RVf& value)
 {
     RVf v = value;
     const RVf zero = {}, top = zero + 255.0f;
+#ifdef RS_AVX2_BUILD
+    // The same selections in one instruction each: the larger, else the second (NaN).
+    v = __builtin_ia32_maxps256(v, zero);
+    v = __builtin_ia32_minps256(v, top);
+#else
     v = v > zero ? v : zero;   // also NaN
     v = v < top ? v : top;
+#endif
     return __builtin_convertvector(v, RVi);
+}
+
+// RsChannelScaled for four values.
+inline RV4i RsChannelScaled4(const RV4f& value)
+{
+    RV4f v = value;
+    const RV4f zero = {}, top = zero + 255.0f;
+#if defined(__SSE__) || defined(RS_AVX2_BUILD)
+    v = __builtin_ia32_minps(__builtin_ia32_maxps(v, zero), top);
+#else
+    v = v > zero ? v : zero;   // also NaN
+    v = v < top ? v : top;
+#endif
+    return __builtin_convertvector(v, RV4i);
 }
 
 // One pixel known to be inside the triangle.
@@ -211,6 +232,22 @@ inline bool RsEdgesAt(const RTri& tri, int32_t ox, int32_t oy, RsEdges& out)
     return true;
 }
 
+// The edge functions in 64 bits: pixel (x, y) is inside when A x + B y >= C for all three, C
+// the fixed-point edge function with its fill-rule bias, divided by 256 and rounded so that its
+// sign is unchanged.
+inline void RsEdges64(const RTri& tri, int64_t A[3], int64_t B[3], int64_t C[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        int i = k == 2 ? 0 : k + 1, j = k == 0 ? 2 : k - 1;
+        int64_t a = (int64_t)tri.Y[i] - tri.Y[j], b = (int64_t)tri.X[j] - tri.X[i];
+        bool topLeft = a > 0 || (a == 0 && b > 0);
+        int64_t K = a * tri.X[i] + b * tri.Y[i] + (topLeft ? 0 : 1);
+        A[k] = a;
+        B[k] = b;
+        C[k] = -((-K) >> 8);   // ceil(K / 256)
+    }
+}
+
 // The nearest depth any pixel of the box x0..x1, y0..y1 can get from the plane pd through
 // (tx0, ty0): the pixels' own sums, each term taken at whichever end of the box makes it
 // largest (rounding keeps the order of values, so this bounds every pixel's sum without slack).
@@ -262,8 +299,9 @@ inline void RsStore4(const RsFill& f, size_t i, const RV4i& m, const RV4i& c, co
 
 // The tiny kernel's region, s its first of four columns, in PAIRS pairs of rows from y0: lane j
 // is pixel (s + j % 4, y + j / 4) of the pair from y. No branch depends on which pixels draw.
-// The rows lie within two rows of blocks, each lane tested against its block's bound.
-template <int PAIRS>
+// The rows lie within two rows of blocks and, CROSS, the columns within two columns of blocks,
+// each lane tested against its block's bound.
+template <int PAIRS, bool CROSS>
 inline void RsTiny(const RTarget& t, const RTri& tri, const RsEdges& g, int32_t s, int32_t x0, int32_t y0,
                    int32_t x1, int32_t y1)
 {
@@ -275,25 +313,29 @@ inline void RsTiny(const RTarget& t, const RTri& tri, const RsEdges& g, int32_t 
     const RVf fx = __builtin_convertvector(xs, RVf) - px.tx0;
     const RVf d0 = px.pd.base + px.pd.dx * fx, r0 = px.pr.base + px.pr.dx * fx;
     const RVf g0 = px.pg.base + px.pg.dx * fx, b0 = px.pb.base + px.pb.dx * fx;
-    const int32_t bx = s & ~7, byA = y0 & ~7, byB = y1 & ~7;
-    float* zbA = nullptr;
-    float* zbB = nullptr;
-    float farA = FLT_MAX, farB = FLT_MAX;
+    // The blocks: top left, top right, bottom left, bottom right (the right ones when CROSS, the
+    // bottom ones the top ones again when the rows lie within one row of blocks).
+    const int32_t bx = s & ~7, by[2] = {y0 & ~7, y1 & ~7};
+    const RVi right = CROSS ? xs >= bx + 8 : RVi{};
+    float* zb[4] = {};
+    float far[4] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
     if (t.zmin) {
         const size_t zRow = (size_t)((t.w + 7) >> 3);
-        zbA = t.zmin + (size_t)(byA >> 3) * zRow + (size_t)(bx >> 3);
-        zbB = t.zmin + (size_t)(byB >> 3) * zRow + (size_t)(bx >> 3);
-        farA = *zbA;
-        farB = *zbB;
+        for (int k = 0; k < 4; k += CROSS ? 1 : 2) {
+            zb[k] = t.zmin + (size_t)(by[k >> 1] >> 3) * zRow + (size_t)(bx >> 3) + (size_t)(k & 1);
+            far[k] = *zb[k];
+        }
     }
+    const RVf farTop = right ? RVf{} + far[1] : RVf{} + far[0];
+    const RVf farBottom = right ? RVf{} + far[3] : RVf{} + far[2];
     RVi e0 = g.E[0] + g.A[0] * lx + g.B[0] * ly;
     RVi e1 = g.E[1] + g.A[1] * lx + g.B[1] * ly;
     RVi e2 = g.E[2] + g.A[2] * lx + g.B[2] * ly;
-    RVi atA = {}, atB = {};
+    RVi atTop = {}, atBottom = {};
     for (int p = 0; p < PAIRS; ++p) {
         const int32_t y = y0 + 2 * p;   // within the region; y + 1 may not be
         const RVi ys = y + ly;
-        const RVi inB = (ys & ~7) != byA;
+        const RVi bottom = (ys & ~7) != by[0];
         RVi m = inX & (ys <= y1) & ((e0 | e1 | e2) >= 0);
         e0 += 2 * g.B[0];
         e1 += 2 * g.B[1];
@@ -315,17 +357,16 @@ inline void RsTiny(const RTarget& t, const RTri& tri, const RsEdges& g, int32_t 
         RsStore4(px, iHi, __builtin_shufflevector(m, m, 4, 5, 6, 7), __builtin_shufflevector(c, c, 4, 5, 6, 7),
                  __builtin_shufflevector(outZ, outZ, 4, 5, 6, 7));
         // Whether a pixel that held its block's bound, or farther, was written.
-        const RVf fA = {farA, farA, farA, farA, farA, farA, farA, farA};
-        const RVf fB = {farB, farB, farB, farB, farB, farB, farB, farB};
-        const RVf far = inB ? fB : fA;
-        const RVi at = m & (z <= far);
-        atA |= at & ~inB;
-        atB |= at & inB;
+        const RVi at = m & (z <= (bottom ? farBottom : farTop));
+        atTop |= at & ~bottom;
+        atBottom |= at & bottom;
     }
-    if (zbA && RsAny(atA))
-        *zbA = RsFarthest(px, bx, byA);
-    if (zbB && RsAny(atB))
-        *zbB = RsFarthest(px, bx, byB);
+    if (!zb[0])
+        return;
+    const RVi atBlock[4] = {atTop & ~right, atTop & right, atBottom & ~right, atBottom & right};
+    for (int k = 0; k < 4; k += CROSS ? 1 : 2)
+        if (RsAny(atBlock[k]))
+            *zb[k] = RsFarthest(px, bx + 8 * (k & 1), by[k >> 1]);
 }
 
 // Whether the small kernel takes a region by its size, and the tiny kernel, from column s.
@@ -336,10 +377,47 @@ inline bool RsSmallFits(const RTarget& t, int32_t x0, int32_t y0, int32_t x1, in
 
 inline bool RsTinyFits(const RTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t& s)
 {
-    // Four columns from s, all within the column of blocks at x0, whose blocks are whole.
+    // Four columns from s, all within the columns of blocks the region touches, whose blocks
+    // are whole: from x0 when it crosses into a second column, else within the first.
     const int32_t bx = x0 & ~7;
-    s = x0 < bx + 4 ? x0 : bx + 4;
-    return ((x1 - s < 4) & (y1 - y0 < 4)) && (x0 | 7) < t.w;
+    s = x0 < bx + 4 || x1 > bx + 7 ? x0 : bx + 4;
+    return ((x1 - s < 4) & (y1 - y0 < 4)) && (x1 | 7) < t.w;
+}
+
+// Whether a region is one or two pixels, in whole blocks.
+inline bool RsFewFits(const RTarget& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    return x1 - x0 + y1 - y0 <= 1 && (x1 | 7) < t.w;
+}
+
+// A region of one or two pixels, each tested and drawn on its own with the column kernels'
+// operations: such a triangle is not worth any set-up for more.
+__attribute__((noinline)) void RsFew(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1,
+                                     int32_t y1)
+{
+    int64_t A[3], B[3], C[3];
+    RsEdges64(tri, A, B, C);
+    const RsFill px = RsFillOf(t, tri);
+    const size_t zRow = (size_t)((t.w + 7) >> 3);
+    // The colour planes side by side (the fourth lane unused), evaluated as the columns do.
+    const RV4f cBase = {px.pr.base, px.pg.base, px.pb.base, 0.0f};
+    const RV4f cDx = {px.pr.dx, px.pg.dx, px.pb.dx, 0.0f}, cDy = {px.pr.dy, px.pg.dy, px.pb.dy, 0.0f};
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            if (A[0] * x + B[0] * y < C[0] || A[1] * x + B[1] * y < C[1] || A[2] * x + B[2] * y < C[2])
+                continue;
+            const float fx = (float)x - px.tx0, fy = (float)y - px.ty0;
+            const size_t i = (size_t)y * px.w + (size_t)x;
+            const float d = (px.pd.base + px.pd.dx * fx) + px.pd.dy * fy, z = px.depth[i];
+            if (!(d > z))
+                continue;
+            const RV4i c = RsChannelScaled4((cBase + cDx * fx) + cDy * fy);
+            px.color[i] = (uint32_t)c[0] << 16 | (uint32_t)c[1] << 8 | (uint32_t)c[2];
+            px.depth[i] = d;
+            float* zb = t.zmin ? t.zmin + (size_t)(y >> 3) * zRow + (size_t)(x >> 3) : nullptr;
+            if (zb && z <= *zb)
+                *zb = RsFarthest(px, x & ~7, y & ~7);
+        }
 }
 
 // The small kernel's region from the column of blocks at ox. False, drawing nothing, when an
@@ -396,10 +474,11 @@ __attribute__((noinline)) bool RsTinyEdges(const RTarget& t, const RTri& tri, in
             RS_FILL_OPAQUE(t, tri, x0, y0, x1, y1);
         return ANY;
     }
+    const bool cross = (x1 >> 3) != (x0 >> 3);
     if (y1 - y0 < 2)
-        RsTiny<1>(t, tri, g, s, x0, y0, x1, y1);
+        (cross ? RsTiny<1, true> : RsTiny<1, false>)(t, tri, g, s, x0, y0, x1, y1);
     else
-        RsTiny<2>(t, tri, g, s, x0, y0, x1, y1);
+        (cross ? RsTiny<2, true> : RsTiny<2, false>)(t, tri, g, s, x0, y0, x1, y1);
     return true;
 }
 
@@ -412,22 +491,16 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
     float* const zmin = t.zmin;
     const size_t zRow = (size_t)((w + 7) >> 3);
     const float tx0 = tri.x0, ty0 = tri.y0;
-    // F(x, y) = A x + B y - C >= 0 inside, for pixel x, y: the fixed-point edge function with
-    // its fill-rule bias, divided by 256 and rounded so that its sign is unchanged.
+    // F(x, y) = A x + B y - C >= 0 inside, for pixel x, y.
     int64_t A[3], B[3], C[3];
+    RsEdges64(tri, A, B, C);
     // Per edge, the x where it crosses row y is cross + crossStep y (inside at or beyond it for
     // A > 0, at or before it for A < 0): it narrows each row of blocks to those the triangle
     // reaches. And the offsets from a block's corner to its smallest and largest edge value.
     double cross[3] = {0, 0, 0}, crossStep[3] = {0, 0, 0};
     int64_t offLo[3], offHi[3];
     for (int k = 0; k < 3; ++k) {
-        int i = k == 2 ? 0 : k + 1, j = k == 0 ? 2 : k - 1;
-        int64_t a = (int64_t)tri.Y[i] - tri.Y[j], b = (int64_t)tri.X[j] - tri.X[i];
-        bool topLeft = a > 0 || (a == 0 && b > 0);
-        int64_t K = a * tri.X[i] + b * tri.Y[i] + (topLeft ? 0 : 1);
-        A[k] = a;
-        B[k] = b;
-        C[k] = -((-K) >> 8);   // ceil(K / 256)
+        const int64_t a = A[k], b = B[k];
         if (a != 0 && x1 - x0 >= 24) {
             double inv = 1.0 / (double)a;
             cross[k] = (double)C[k] * inv;
@@ -534,7 +607,9 @@ bool RS_FILL_TINY(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int
 void RS_FILL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     int32_t s;
-    if (RsTinyFits(t, x0, y0, x1, y1, s))
+    if (RsFewFits(t, x0, y0, x1, y1))
+        RsFew(t, tri, x0, y0, x1, y1);
+    else if (RsTinyFits(t, x0, y0, x1, y1, s))
         RsTinyEdges<true>(t, tri, x0, y0, x1, y1);
     else if (RsSmallFits(t, x0, y0, x1, y1))
         RsSmall<true>(t, tri, x0, y0, x1, y1);
