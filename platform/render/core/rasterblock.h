@@ -164,21 +164,26 @@ inline RsColumn RsColumnAt(const RsFill& f, int32_t bx, const RVi& lanes)
 }
 
 // Rows ry0..ry1 of a column, e the edge values of its first row moved on by step per row:
-// depth is tested before the colour is worked out. Whether a pixel that held far, the block's
-// bound, or farther was written: depths only come nearer, so otherwise the bound stays right,
-// and exact if it was.
+// depth is tested before the colour is worked out. INSIDE: no edge crosses the rows, so every
+// lane is inside (e and step are zero). Whether a pixel that held far, the block's bound, or
+// farther was written: depths only come nearer, so otherwise the bound stays right, and exact
+// if it was.
+template <bool INSIDE = false>
 inline bool RsRows(const RsFill& f, const RsColumn& col, const RVi (&e)[3], const int32_t step[3],
                    int32_t ry0, int32_t ry1, float far)
 {
     RVi e0 = e[0], e1 = e[1], e2 = e[2];
     RVi atFar = {};
     for (int32_t y = ry0; y <= ry1; ++y) {
-        RVi m = col.lanes & ((e0 | e1 | e2) >= 0);
-        e0 += step[0];
-        e1 += step[1];
-        e2 += step[2];
-        if (!RsAny(m))
-            continue;
+        RVi m = col.lanes;
+        if (!INSIDE) {
+            m &= (e0 | e1 | e2) >= 0;
+            e0 += step[0];
+            e1 += step[1];
+            e2 += step[2];
+            if (!RsAny(m))
+                continue;
+        }
         float fy = (float)y - f.ty0;
         size_t i = (size_t)y * f.w + (size_t)col.bx;
         RVf z = RsLoadF(f.depth + i);
@@ -555,6 +560,7 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             RVi e[3];
             int32_t stepB[3];
             bool out = false;
+            int32_t crossed = 0;
             for (int k = 0; k < 3; ++k) {
                 f[k] += 8 * A[k];
                 out = out || f[k] + offHi[k] < 0;
@@ -562,6 +568,7 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
                 int32_t crossing = f[k] + offLo[k] < 0 ? -1 : 0;
                 e[k] = ((int32_t)(f[k] + down[k]) + laneA[k]) & crossing;
                 stepB[k] = (int32_t)B[k] & crossing;
+                crossed |= crossing;
             }
             if (out)
                 continue;
@@ -587,7 +594,10 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             }
             RVi xs = bx + iota;
             const RsColumn col = RsColumnAt(px, bx, (xs >= sx0) & (xs < sx1));
-            if (RsRows(px, col, e, stepB, ry0, ry1, zb ? *zb : FLT_MAX) && zb)
+            const float far = zb ? *zb : FLT_MAX;
+            const bool atFar = crossed ? RsRows<false>(px, col, e, stepB, ry0, ry1, far)
+                                       : RsRows<true>(px, col, e, stepB, ry0, ry1, far);
+            if (atFar && zb)
                 *zb = RsFarthest(px, bx, by);
         }
     }
