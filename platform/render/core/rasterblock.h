@@ -15,11 +15,12 @@
 // Most triangles of a detailed scene cover a few pixels. The small kernel takes those whose
 // region lies within four columns of blocks and sixteen rows: it classifies nothing, testing the
 // three edges at every pixel in 32 bits, bounds the triangle's depth once for its few blocks,
-// and evaluates the planes with the block kernel's operations, so both give the same pixels. The tiny kernel takes the most common of them, a region up to four
-// columns wide inside one column of blocks: two rows of four pixels share a register, so that
-// a triangle of a few pixels takes one or two passes of the row's work, the same operations
-// per pixel again. A region of one or two pixels is drawn pixel by pixel, with no set-up for
-// more. RS_FILL picks the kernel by the region's size.
+// and evaluates the planes with the block kernel's operations, so both give the same pixels.
+// The tiny kernel takes the most common of them, a region up to four columns wide and four rows
+// high within one or two columns of blocks: two rows of four pixels share a register, so that a
+// triangle of a few pixels takes one or two passes of the row's work, the same operations per
+// pixel again. A region of one or two pixels is drawn pixel by pixel, with no set-up for more.
+// RS_FILL picks the kernel by the region's size.
 #include <cfloat>
 #include <cstring>
 

@@ -133,10 +133,6 @@ void rsLine(const RTarget& t, const RSVert& a, const RSVert& b, const RShade& s)
 void rsPoint(const RTarget& t, const RSVert& a, const RShade& s);
 
 // The block kernels, one build per instruction set (rasterize_avx2.cpp has the wider one).
-// An opaque untextured triangle through whichever of the kernels below takes it; x0..y1 as for
-// those.
-void rsFillSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-void rsFillAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // Opaque and untextured; x0..y1 (inclusive) within both the triangle's bounds and the scissor.
 void rsFillOpaqueSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -145,8 +141,12 @@ void rsFillOpaqueAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0,
 // for any other.
 bool rsFillSmallSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 bool rsFillSmallAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-// The same for a tiny one whose region is up to four columns wide inside one column of blocks,
-// within sixteen rows and the buffer's whole blocks.
+// The same for a tiny one whose region is up to four columns wide within the one or two columns
+// of blocks it touches, up to four rows high and within the buffer's whole blocks.
 bool rsFillTinySse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 bool rsFillTinyAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// Any opaque untextured triangle through the kernel its region's size calls for (a region of
+// one or two pixels pixel by pixel); x0..y1 as for the block kernel.
+void rsFillSse(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void rsFillAvx2(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 bool rsHaveAvx2();
