@@ -709,6 +709,61 @@ void FaceOf(const ClumpDraw& cd, const RPolyDraw& p, const VData* const* vd, V3&
         fn = -fn;
 }
 
+// The set-up of lane j of the batch b, a triangle not refused with the sample box given, into tri
+// (what rsTriSetupShapeBoxed writes) and shape.
+void ShapeOf(const RTriBatch& b, int32_t j, const int32_t box[4], RTri& tri, RTriShape& shape)
+{
+    for (int c = 0; c < 3; ++c) {
+        tri.X[c] = b.X[c][j];
+        tri.Y[c] = b.Y[c][j];
+    }
+    tri.bx0 = box[0];
+    tri.by0 = box[1];
+    tri.bx1 = box[2];
+    tri.by1 = box[3];
+    tri.x0 = b.x0[j];
+    tri.y0 = b.y0[j];
+    tri.d = RPlane{b.d0[j], b.ddx[j], b.ddy[j]};
+    shape = RTriShape{b.x10[j], b.y10[j], b.x20[j], b.y20[j], b.inv[j], (b.swapped >> j & 1) != 0};
+}
+
+// The light a polygon's face gets (D[0], S[0]), unless it is lit smooth: answers whether it is.
+// One without a normal gets the ambient light alone.
+bool FaceLight(const RMat& m, bool degenerate, V3 fn, V3 cen, float D[2][3], float S[2][3])
+{
+    const bool smooth = m.shading == RSHADE_SMOOTH && !degenerate;
+    if (degenerate) {
+        for (int k = 0; k < 3; ++k) {
+            D[0][k] = m.ambient[k];
+            S[0][k] = 0.0f;
+        }
+    } else if (!smooth) {
+        Lighting(m, cen, fn, 1, D, S);
+    }
+    return smooth;
+}
+
+// The colour of an untextured polygon's corner, vertex vi, into the vertex the set-up reads, with
+// its depth key and 1/z: lit at the vertex, or (D[0], S[0]) as FaceLight found them. A vertex
+// without a normal in a smooth polygon is lit with the face's, in D and S.
+inline void CornerColour(std::vector<LitSlot>& cache, int32_t clumpIndex, const RMat& m, int32_t vi, const VData& v,
+                         bool smooth, bool flip, V3 fn, float D[2][3], float S[2][3], RSVert& sv)
+{
+    sv.d = v.d;
+    sv.iz = v.iz;
+    const V3 n = v.n;
+    if (smooth && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)) {
+        const float* lit = LitVertex(cache, clumpIndex, vi, m, v, flip ? 1 : 0).color[flip ? 1 : 0];
+        for (int k = 0; k < 3; ++k)
+            sv.a[k] = lit[k];
+        return;
+    }
+    if (smooth)
+        Lighting(m, v.q, fn, 1, D, S);
+    for (int k = 0; k < 3; ++k)
+        sv.a[k] = Clamp01(m.color[k] * D[0][k] + S[0][k]);
+}
+
 // Draws a polygon the first look let through (see Look), in the clump's first pass or, later,
 // its second.
 void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
@@ -733,20 +788,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
             RTri& tri = NewTri(o);
             bool shaped = true;
             if (k.batch) {   // one triangle, not refused
-                const RTriBatch& b = *k.batch;
-                const int32_t j = k.lane;
-                for (int c = 0; c < 3; ++c) {
-                    tri.X[c] = b.X[c][j];
-                    tri.Y[c] = b.Y[c][j];
-                }
-                tri.bx0 = k.box[0];
-                tri.by0 = k.box[1];
-                tri.bx1 = k.box[2];
-                tri.by1 = k.box[3];
-                tri.x0 = b.x0[j];
-                tri.y0 = b.y0[j];
-                tri.d = RPlane{b.d0[j], b.ddx[j], b.ddy[j]};
-                shapes[kept] = RTriShape{b.x10[j], b.y10[j], b.x20[j], b.y20[j], b.inv[j], (b.swapped >> j & 1) != 0};
+                ShapeOf(*k.batch, k.lane, k.box, tri, shapes[kept]);
             } else {
                 int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
                 float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
@@ -784,35 +826,14 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     }
 
     float D[2][3], S[2][3];
-    bool smooth = m.shading == RSHADE_SMOOTH && !degenerate;
-    if (degenerate) {
-        for (int k = 0; k < 3; ++k) {
-            D[0][k] = m.ambient[k];
-            S[0][k] = 0.0f;
-        }
-    } else if (!smooth) {
-        Lighting(m, cen, fn, 1, D, S);
-    }
+    const bool smooth = FaceLight(m, degenerate, fn, cen, D, S);
 
     if (direct && !textured) {
         // The common case: each corner's colour, as the road below works it out, goes straight
         // into the vertices the set-up reads.
         RSVert sv[4];
-        for (int32_t i = 0; i < p.sides; ++i) {
-            sv[i].d = vd[i]->d;
-            sv[i].iz = vd[i]->iz;
-            const V3 n = vd[i]->n;
-            if (smooth && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)) {
-                const float* lit = LitVertex(cache, clumpIndex, p.idx[i], m, *vd[i], flip ? 1 : 0).color[flip ? 1 : 0];
-                for (int k = 0; k < 3; ++k)
-                    sv[i].a[k] = lit[k];
-                continue;
-            }
-            if (smooth)
-                Lighting(m, vd[i]->q, fn, 1, D, S);
-            for (int k = 0; k < 3; ++k)
-                sv[i].a[k] = Clamp01(m.color[k] * D[0][k] + S[0][k]);
-        }
+        for (int32_t i = 0; i < p.sides; ++i)
+            CornerColour(cache, clumpIndex, m, p.idx[i], *vd[i], smooth, flip, fn, D, S, sv[i]);
         ShadeFan(o, firstTri, shapes, fan, kept, sv, shade, later ? kListAway : kListOpaque);
         return;
     }
@@ -888,6 +909,32 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     }
 }
 
+// Draws lane j of the batch b, an untextured solid triangle of material m found by its first look
+// l, as DrawPolygon would.
+void DrawBatched(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const RMat& m, const RShade& shade,
+                 bool cull, int list, const RTriBatch& b, int32_t j, const RLook& l, const RPolyDraw& p,
+                 const VData* base)
+{
+    RTri& tri = NewTri(o);
+    RTriShape shape;
+    ShapeOf(b, j, l.box, tri, shape);
+    if (cull && rsTriHidden(gFrame.target, tri)) {
+        o.tris.pop_back();
+        return;
+    }
+    const V3 fn{b.fn[0][j], b.fn[1][j], b.fn[2][j]}, cen{b.cen[0][j], b.cen[1][j], b.cen[2][j]};
+    const bool flip = (b.flipped >> j & 1) != 0;
+    float D[2][3], S[2][3];
+    const bool smooth = FaceLight(m, (b.degenerate >> j & 1) != 0, fn, cen, D, S);
+    RSVert sv[3];
+    for (int i = 0; i < 3; ++i)
+        CornerColour(cache, clumpIndex, m, p.idx[i], base[p.idx[i]], smooth, flip, fn, D, S, sv[i]);
+    const RSVert* v[3] = {&sv[0], &sv[1], &sv[2]};
+    rsTriSetupShade(shape, v, shade, tri, nullptr);
+    if (!EmitTri(o, (uint32_t)o.tris.size() - 1, nullptr, list))
+        o.tris.pop_back();
+}
+
 // Draws the polygons of the run polys that their first looks let through, in order. Of each eight,
 // the triangles inside every plane are first worked out side by side (rsTriBatchAvx2), and those
 // the set-up would refuse go at once. With AVX2 only.
@@ -898,23 +945,35 @@ void DrawLooked(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, cons
     RTriBatch b;
     // A matrix without an inverse takes its faces' normals from the clump, one at a time.
     const bool batched = cd.faceSign != 0.0f;
+    // Of one untextured solid material, the usual case, the batch's triangles are drawn here,
+    // with what the material asks worked out once.
+    const RMat& m = polys[0].mat ? *polys[0].mat : kDefaultMat;
+    const bool plain = cd.clump->drawOneMat && m.geometry == RGEOM_SOLID &&
+                       !(m.tex && m.tex->raster && m.tex->raster->w > 0 && m.tex->raster->h > 0);
+    const RShade shade{nullptr, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
+    const bool cull = gImmediate && m.opacity >= 1.0f;
+    const int list = later ? kListAway : kListOpaque;
     for (int32_t first = 0; first < count; first += 8) {
         const int32_t n = std::min(8, count - first);
         const RLook* lanes[8];
         int32_t lane[8];   // each look's lane, or -1
-        int32_t m = 0;
+        int32_t used = 0;
         for (int32_t j = 0; j < n; ++j) {
             const RLook& l = looks[first + j];
-            lane[j] = batched && l.anyOut == 0 && polys[l.i].sides == 3 ? m : -1;
+            lane[j] = batched && l.anyOut == 0 && polys[l.i].sides == 3 ? used : -1;
             if (lane[j] >= 0)
-                lanes[m++] = &l;
+                lanes[used++] = &l;
         }
-        if (m > 0)
-            rsTriBatchAvx2(polys, base, lanes, m, cd.faceSign, gFrame.persp, b);
+        if (used > 0)
+            rsTriBatchAvx2(polys, base, lanes, used, cd.faceSign, gFrame.persp, b);
         for (int32_t j = 0; j < n; ++j) {
             const RLook& l = looks[first + j];
             if (lane[j] >= 0 && (b.refused >> lane[j] & 1))
                 continue;
+            if (lane[j] >= 0 && plain) {
+                DrawBatched(o, cache, clumpIndex, m, shade, cull, list, b, lane[j], l, polys[l.i], base);
+                continue;
+            }
             CornersOf(base, polys[l.i], l, k);
             if (lane[j] >= 0) {
                 k.batch = &b;
