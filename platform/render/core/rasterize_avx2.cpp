@@ -69,10 +69,10 @@ inline __m256d RsWide(__m256i v, int h)
 // The edges of four triangles, corners in fixed point (exact in double) wound with a positive area,
 // for the fill rule's sample test: sample (x, y) is inside when every edge's a (x - xi) + b (y - yi)
 // is positive, or zero off a top or left edge.
-struct RsEdges {
+struct RsCornerEdges {
     __m256d px[3], py[3], a[3], b[3], topLeft[3];
 
-    RsEdges(const __m256d x[3], const __m256d y[3])
+    RsCornerEdges(const __m256d x[3], const __m256d y[3])
     {
         const __m256d dzero = _mm256_setzero_pd();
         for (int k = 0; k < 3; ++k) {
@@ -173,7 +173,7 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
                 const __m256d px[3] = {RsWide(X[0], h), _mm256_blendv_pd(x1d, x2d, swap), _mm256_blendv_pd(x2d, x1d, swap)};
                 const __m256d py[3] = {RsWide(Y[0], h), _mm256_blendv_pd(y1d, y2d, swap), _mm256_blendv_pd(y2d, y1d, swap)};
                 const __m256d sx = _mm256_mul_pd(RsWide(bx0, h), sub), sy = _mm256_mul_pd(RsWide(by0, h), sub);
-                const __m256d covered = RsEdges(px, py).Covers(sx, sy);
+                const __m256d covered = RsCornerEdges(px, py).Covers(sx, sy);
                 missed |= (~_mm256_movemask_pd(covered) & 15) << 4 * h;
             }
             missed &= single;
@@ -455,7 +455,7 @@ void rsTriBatchAvx2(const RPolyDraw* polys, const RVData* base, const RLook* con
                 continue;
             const __m256d px[3] = {RsWide(X[0], hh), RsWide(X[1], hh), RsWide(X[2], hh)};
             const __m256d py[3] = {RsWide(Y[0], hh), RsWide(Y[1], hh), RsWide(Y[2], hh)};
-            const RsEdges edges(px, py);
+            const RsCornerEdges edges(px, py);
             __m256d any = dzero;
             for (int t = 0; t < 4; ++t)
                 any = _mm256_or_pd(any, edges.Covers(_mm256_mul_pd(RsWide(sx[t], hh), sub256),
