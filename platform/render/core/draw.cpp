@@ -583,6 +583,10 @@ struct Corners {
     bool boxed;
     int64_t area;
     int32_t box[4];
+    // A triangle worked out with others side by side (its lane of batch), or none: its shape and
+    // face, which drawing then takes as they are.
+    const RTriBatch* batch;
+    int32_t lane;
 };
 
 // The corners of polygon p from the clump's first vertex base on; a triangle repeats its third
@@ -593,6 +597,7 @@ inline void CornersOf(const VData* base, const RPolyDraw& p, Corners& k)
     k.vd[1] = base + p.idx[1];
     k.vd[2] = base + p.idx[2];
     k.vd[3] = base + p.idx[3];
+    k.batch = nullptr;
 }
 
 // What the first look needs of a polygon's material.
@@ -674,6 +679,91 @@ void ShadeFan(RunOut& o, size_t firstTri, const RTriShape* shapes, const int32_t
         o.tris.resize(firstTri);
 }
 
+// A polygon's face as the viewer sees it: its normal in camera space, unit unless degenerate (it
+// has none), turned towards the viewer (flip: it was turned round), and the centre of its corners.
+// The normal comes from the camera-space corners (a mirroring matrix turns their winding round),
+// or, for a matrix without an inverse, from the clump's own corners.
+void FaceOf(const ClumpDraw& cd, const RPolyDraw& p, const VData* const* vd, V3& fn, V3& cen, bool& degenerate,
+            bool& flip)
+{
+    if (cd.faceSign != 0.0f) {
+        fn = V3{0, 0, 0};
+        for (int32_t i = 0; i < p.sides; ++i) {
+            V3 a = vd[i]->q, b = vd[i + 1 < p.sides ? i + 1 : 0]->q;
+            fn.x += (a.y - b.y) * (a.z + b.z);
+            fn.y += (a.z - b.z) * (a.x + b.x);
+            fn.z += (a.x - b.x) * (a.y + b.y);
+        }
+        fn = fn * cd.faceSign;
+    } else {
+        const RClump* c = cd.clump;
+        fn = cd.nm.apply(rcPolyNormalRaw(c, c->polys[(size_t)p.index]));
+    }
+    degenerate = !normalize(fn);
+    cen = V3{0, 0, 0};
+    for (int32_t i = 0; i < p.sides; ++i)
+        cen = cen + vd[i]->q;
+    cen = cen * (1.0f / (float)p.sides);
+    flip = !degenerate && dot(fn, ViewDir(gFrame, cen)) < 0.0f;
+    if (flip)
+        fn = -fn;
+}
+
+// The set-up of lane j of the batch b, a triangle not refused with the sample box given, into tri
+// (what rsTriSetupShapeBoxed writes) and shape.
+void ShapeOf(const RTriBatch& b, int32_t j, const int32_t box[4], RTri& tri, RTriShape& shape)
+{
+    for (int c = 0; c < 3; ++c) {
+        tri.X[c] = b.X[c][j];
+        tri.Y[c] = b.Y[c][j];
+    }
+    tri.bx0 = box[0];
+    tri.by0 = box[1];
+    tri.bx1 = box[2];
+    tri.by1 = box[3];
+    tri.x0 = b.x0[j];
+    tri.y0 = b.y0[j];
+    tri.d = RPlane{b.d0[j], b.ddx[j], b.ddy[j]};
+    shape = RTriShape{b.x10[j], b.y10[j], b.x20[j], b.y20[j], b.inv[j], (b.swapped >> j & 1) != 0};
+}
+
+// The light a polygon's face gets (D[0], S[0]), unless it is lit smooth: answers whether it is.
+// One without a normal gets the ambient light alone.
+bool FaceLight(const RMat& m, bool degenerate, V3 fn, V3 cen, float D[2][3], float S[2][3])
+{
+    const bool smooth = m.shading == RSHADE_SMOOTH && !degenerate;
+    if (degenerate) {
+        for (int k = 0; k < 3; ++k) {
+            D[0][k] = m.ambient[k];
+            S[0][k] = 0.0f;
+        }
+    } else if (!smooth) {
+        Lighting(m, cen, fn, 1, D, S);
+    }
+    return smooth;
+}
+
+// The colour of an untextured polygon's corner, vertex vi, into the vertex the set-up reads, with
+// its depth key and 1/z: lit at the vertex, or (D[0], S[0]) as FaceLight found them. A vertex
+// without a normal in a smooth polygon is lit with the face's, in D and S.
+inline void CornerColour(std::vector<LitSlot>& cache, int32_t clumpIndex, const RMat& m, int32_t vi, const VData& v,
+                         bool smooth, bool flip, V3 fn, float D[2][3], float S[2][3], RSVert& sv)
+{
+    sv.d = v.d;
+    sv.iz = v.iz;
+    const V3 n = v.n;
+    if (smooth && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)) {
+        const float* lit = LitVertex(cache, clumpIndex, vi, m, v, flip ? 1 : 0).color[flip ? 1 : 0];
+        for (int k = 0; k < 3; ++k)
+            sv.a[k] = lit[k];
+        return;
+    }
+    if (smooth)
+        Lighting(m, v.q, fn, 1, D, S);
+    for (int k = 0; k < 3; ++k)
+        sv.a[k] = Clamp01(m.color[k] * D[0][k] + S[0][k]);
+}
+
 // Draws a polygon the first look let through (see Look), in the clump's first pass or, later,
 // its second.
 void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
@@ -695,11 +785,16 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     if (direct) {
         bool cull = gImmediate && m.opacity >= 1.0f;
         for (int32_t i = 1; i + 1 < p.sides; ++i) {
-            int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
-            float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
             RTri& tri = NewTri(o);
-            bool shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(tx, ty, dk, k.area, k.box, tri, shapes[kept])
-                                  : rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]);
+            bool shaped = true;
+            if (k.batch) {   // one triangle, not refused
+                ShapeOf(*k.batch, k.lane, k.box, tri, shapes[kept]);
+            } else {
+                int32_t tx[3] = {vd[0]->X, vd[i]->X, vd[i + 1]->X}, ty[3] = {vd[0]->Y, vd[i]->Y, vd[i + 1]->Y};
+                float dk[3] = {vd[0]->d, vd[i]->d, vd[i + 1]->d};
+                shaped = k.boxed ? k.area != 0 && rsTriSetupShapeBoxed(tx, ty, dk, k.area, k.box, tri, shapes[kept])
+                                 : rsTriSetupShape(f.target, tx, ty, dk, tri, shapes[kept]);
+            }
             if (shaped && !(cull && rsTriHidden(f.target, tri)))
                 fan[kept++] = i;
             else
@@ -716,61 +811,29 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     int na = textured ? 8 : 3;
     RShade shade{tex, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
 
-    // Face normal facing the viewer; a polygon without area gets the ambient colour alone.
-    // From the camera-space corners (a mirroring matrix turns their winding round), or, for
-    // a matrix without an inverse, from the clump's own corners.
-    V3 fn;
-    if (cd.faceSign != 0.0f) {
-        fn = V3{0, 0, 0};
-        for (int32_t i = 0; i < p.sides; ++i) {
-            V3 a = vd[i]->q, b = vd[i + 1 < p.sides ? i + 1 : 0]->q;
-            fn.x += (a.y - b.y) * (a.z + b.z);
-            fn.y += (a.z - b.z) * (a.x + b.x);
-            fn.z += (a.x - b.x) * (a.y + b.y);
-        }
-        fn = fn * cd.faceSign;
+    // A polygon without area gets the ambient colour alone.
+    V3 fn, cen;
+    bool degenerate, flip;
+    if (k.batch) {
+        const RTriBatch& b = *k.batch;
+        const int32_t j = k.lane;
+        fn = V3{b.fn[0][j], b.fn[1][j], b.fn[2][j]};
+        cen = V3{b.cen[0][j], b.cen[1][j], b.cen[2][j]};
+        degenerate = (b.degenerate >> j & 1) != 0;
+        flip = (b.flipped >> j & 1) != 0;
     } else {
-        fn = cd.nm.apply(rcPolyNormalRaw(c, c->polys[(size_t)p.index]));
+        FaceOf(cd, p, vd, fn, cen, degenerate, flip);
     }
-    bool degenerate = !normalize(fn);
-    V3 cen{0, 0, 0};
-    for (int32_t i = 0; i < p.sides; ++i)
-        cen = cen + vd[i]->q;
-    cen = cen * (1.0f / (float)p.sides);
-    bool flip = !degenerate && dot(fn, ViewDir(f, cen)) < 0.0f;
-    if (flip)
-        fn = -fn;
 
     float D[2][3], S[2][3];
-    bool smooth = m.shading == RSHADE_SMOOTH && !degenerate;
-    if (degenerate) {
-        for (int k = 0; k < 3; ++k) {
-            D[0][k] = m.ambient[k];
-            S[0][k] = 0.0f;
-        }
-    } else if (!smooth) {
-        Lighting(m, cen, fn, 1, D, S);
-    }
+    const bool smooth = FaceLight(m, degenerate, fn, cen, D, S);
 
     if (direct && !textured) {
         // The common case: each corner's colour, as the road below works it out, goes straight
         // into the vertices the set-up reads.
         RSVert sv[4];
-        for (int32_t i = 0; i < p.sides; ++i) {
-            sv[i].d = vd[i]->d;
-            sv[i].iz = vd[i]->iz;
-            const V3 n = vd[i]->n;
-            if (smooth && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)) {
-                const float* lit = LitVertex(cache, clumpIndex, p.idx[i], m, *vd[i], flip ? 1 : 0).color[flip ? 1 : 0];
-                for (int k = 0; k < 3; ++k)
-                    sv[i].a[k] = lit[k];
-                continue;
-            }
-            if (smooth)
-                Lighting(m, vd[i]->q, fn, 1, D, S);
-            for (int k = 0; k < 3; ++k)
-                sv[i].a[k] = Clamp01(m.color[k] * D[0][k] + S[0][k]);
-        }
+        for (int32_t i = 0; i < p.sides; ++i)
+            CornerColour(cache, clumpIndex, m, p.idx[i], *vd[i], smooth, flip, fn, D, S, sv[i]);
         ShadeFan(o, firstTri, shapes, fan, kept, sv, shade, later ? kListAway : kListOpaque);
         return;
     }
@@ -846,6 +909,81 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
     }
 }
 
+// Draws lane j of the batch b, an untextured solid triangle of material m found by its first look
+// l, as DrawPolygon would.
+void DrawBatched(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const RMat& m, const RShade& shade,
+                 bool cull, int list, const RTriBatch& b, int32_t j, const RLook& l, const RPolyDraw& p,
+                 const VData* base)
+{
+    RTri& tri = NewTri(o);
+    RTriShape shape;
+    ShapeOf(b, j, l.box, tri, shape);
+    if (cull && rsTriHidden(gFrame.target, tri)) {
+        o.tris.pop_back();
+        return;
+    }
+    const V3 fn{b.fn[0][j], b.fn[1][j], b.fn[2][j]}, cen{b.cen[0][j], b.cen[1][j], b.cen[2][j]};
+    const bool flip = (b.flipped >> j & 1) != 0;
+    float D[2][3], S[2][3];
+    const bool smooth = FaceLight(m, (b.degenerate >> j & 1) != 0, fn, cen, D, S);
+    RSVert sv[3];
+    for (int i = 0; i < 3; ++i)
+        CornerColour(cache, clumpIndex, m, p.idx[i], base[p.idx[i]], smooth, flip, fn, D, S, sv[i]);
+    const RSVert* v[3] = {&sv[0], &sv[1], &sv[2]};
+    rsTriSetupShade(shape, v, shade, tri, nullptr);
+    if (!EmitTri(o, (uint32_t)o.tris.size() - 1, nullptr, list))
+        o.tris.pop_back();
+}
+
+// Draws the polygons of the run polys that their first looks let through, in order. Of each eight,
+// the triangles inside every plane are first worked out side by side (rsTriBatchAvx2), and those
+// the set-up would refuse go at once. With AVX2 only.
+void DrawLooked(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, const ClumpDraw& cd,
+                const RPolyDraw* polys, const VData* base, const RLook* looks, int32_t count, bool later)
+{
+    Corners k;
+    RTriBatch b;
+    // A matrix without an inverse takes its faces' normals from the clump, one at a time.
+    const bool batched = cd.faceSign != 0.0f;
+    // Of one untextured solid material, the usual case, the batch's triangles are drawn here,
+    // with what the material asks worked out once.
+    const RMat& m = polys[0].mat ? *polys[0].mat : kDefaultMat;
+    const bool plain = cd.clump->drawOneMat && m.geometry == RGEOM_SOLID &&
+                       !(m.tex && m.tex->raster && m.tex->raster->w > 0 && m.tex->raster->h > 0);
+    const RShade shade{nullptr, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
+    const bool cull = gImmediate && m.opacity >= 1.0f;
+    const int list = later ? kListAway : kListOpaque;
+    for (int32_t first = 0; first < count; first += 8) {
+        const int32_t n = std::min(8, count - first);
+        const RLook* lanes[8];
+        int32_t lane[8];   // each look's lane, or -1
+        int32_t used = 0;
+        for (int32_t j = 0; j < n; ++j) {
+            const RLook& l = looks[first + j];
+            lane[j] = batched && l.anyOut == 0 && polys[l.i].sides == 3 ? used : -1;
+            if (lane[j] >= 0)
+                lanes[used++] = &l;
+        }
+        if (used > 0)
+            rsTriBatchAvx2(polys, base, lanes, used, cd.faceSign, gFrame.persp, b);
+        for (int32_t j = 0; j < n; ++j) {
+            const RLook& l = looks[first + j];
+            if (lane[j] >= 0 && (b.refused >> lane[j] & 1))
+                continue;
+            if (lane[j] >= 0 && plain) {
+                DrawBatched(o, cache, clumpIndex, m, shade, cull, list, b, lane[j], l, polys[l.i], base);
+                continue;
+            }
+            CornersOf(base, polys[l.i], l, k);
+            if (lane[j] >= 0) {
+                k.batch = &b;
+                k.lane = lane[j];
+            }
+            DrawPolygon(o, cache, clumpIndex, cd, polys[l.i], later, k);
+        }
+    }
+}
+
 void PolygonJob(void*, int32_t index, int32_t worker)
 {
     RunOut& o = gOut[index];
@@ -877,11 +1015,7 @@ void PolygonJob(void*, int32_t index, int32_t worker)
             const int32_t picked = rsLookAvx2(polys, r.count, base, scissor, cd.faceSign, one.opaque,
                                               cd.clump->drawQuads, o.picks.data(), o.away.data(), &turned);
             o.awayCount = (size_t)turned;
-            for (int32_t j = 0; j < picked; ++j) {
-                const RLook& l = o.picks[(size_t)j];
-                CornersOf(base, polys[l.i], l, k);
-                DrawPolygon(o, cache, r.clump, cd, polys[l.i], false, k);
-            }
+            DrawLooked(o, cache, r.clump, cd, polys, base, o.picks.data(), picked, false);
         } else if (cd.clump->drawOneMat) {   // the material is looked at once
             for (int32_t i = 0; i < r.count && !one.clear; ++i)
                 if (Look(o, cd, base, target, polys[i], i, one, k))
@@ -903,6 +1037,10 @@ void PolygonJob(void*, int32_t index, int32_t worker)
             if (tested)
                 from.awayCount = (size_t)rsAwayUnhiddenAvx2(target, fromPolys, base, from.away.data(),
                                                             (int32_t)from.awayCount);
+            if (rsHaveAvx2()) {
+                DrawLooked(o, cache, r.clump, cd, fromPolys, base, from.away.data(), (int32_t)from.awayCount, true);
+                return;
+            }
             for (size_t j = 0; j < from.awayCount; ++j) {
                 const RLook& w = from.away[j];
                 const RPolyDraw& p = fromPolys[w.i];

@@ -187,11 +187,6 @@ inline int64_t Round(float v)
     return (int64_t)std::floor(v + 0.5f);
 }
 
-// Triangles whose box holds up to this many pixels are tested sample by sample before they
-// are set up: larger ones nearly all cover a sample, and the test's branches cost more there
-// than they save.
-constexpr int64_t kSampleTestMost = 4;
-
 // Whether the triangle (wound with a positive area) covers a pixel sample within the box, by
 // the fill rule of the kernels: sample (x, y) is inside when every edge's a x + b y reaches
 // ceil(K / 256) (FillScalar), which for whole x and y is the test below.
@@ -244,7 +239,7 @@ bool rsTriSetupShapeBoxed(const int32_t Xin[3], const int32_t Yin[3], const floa
     // In a detailed scene nearly a third of the triangles that get this far have a box of up
     // to four pixels and yet cover no pixel sample: found by the fill rule here, before their
     // planes and lighting are worked out.
-    if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= kSampleTestMost && !CoversSample(X, Y, bx0, by0, bx1, by1))
+    if ((bx1 - bx0 + 1) * (by1 - by0 + 1) <= kRsSampleTestMost && !CoversSample(X, Y, bx0, by0, bx1, by1))
         return false;
     for (int i = 0; i < 3; ++i) {
         out.X[i] = (int32_t)X[i];

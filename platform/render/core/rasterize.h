@@ -105,6 +105,9 @@ inline bool rsSampleBox(const RTarget& t, I x0, I y0, I x1, I y1, int32_t box[4]
 // scissor, not empty.
 bool rsTriSetupShapeBoxed(const int32_t X[3], const int32_t Y[3], const float d[3], int64_t area, const int32_t box[4],
                           RTri& out, RTriShape& shape);
+// Triangles whose box holds up to this many pixels are tested sample by sample before they are
+// set up: larger ones nearly all cover a sample, and the test costs more there than it saves.
+constexpr int64_t kRsSampleTestMost = 4;
 void rsTriSetupShade(const RTriShape& shape, const RSVert* const v[3], const RShade& s, RTri& out,
                      RTriTex* tex);
 // Whether a set-up triangle is wholly behind what the target holds: no pixel of it could pass

@@ -52,3 +52,21 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
 // keep their order. Returns how many are left. Built for AVX2 only.
 struct RTarget;
 int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVData* base, RLook* away, int32_t count);
+
+// What drawing needs first of up to eight triangles inside every plane, worked out side by side by
+// rsTriBatchAvx2 from their first looks (lane j for look j), bit for bit what the one-at-a-time
+// code gives: the set-up's shape (rsTriSetupShapeBoxed) and the face the viewer sees.
+struct alignas(32) RTriBatch {
+    int32_t X[3][8], Y[3][8];   // corners in fixed point, wound so that the area is positive
+    double x10[8], y10[8], x20[8], y20[8], inv[8];   // as in RTriShape
+    float x0[8], y0[8];         // the first corner in pixels
+    float d0[8], ddx[8], ddy[8];   // the depth plane
+    float fn[3][8];             // the unit face normal (camera space) turned towards the viewer
+    float cen[3][8];            // the centre of the corners (camera space)
+    // One bit per lane: the corners were wound round; the set-up refuses the triangle (no area,
+    // or no pixel sample covered); the face has no normal; the face was turned round.
+    uint32_t swapped, refused, degenerate, flipped;
+};
+// faceSign: 1, or -1 where the matrix mirrors; persp: the viewer is a point, not a direction.
+void rsTriBatchAvx2(const RPolyDraw* polys, const RVData* base, const RLook* const looks[8], int32_t count,
+                    float faceSign, bool persp, RTriBatch& out);
