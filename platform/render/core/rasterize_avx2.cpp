@@ -122,10 +122,15 @@ int32_t rsLookAvx2(const RPolyDraw* polys, int32_t count, const RVData* base, co
     int32_t picked = 0, back = 0;
     for (int32_t first = 0; first < count; first += 8) {
         const int32_t lanes = std::min(8, count - first);
-        // Lanes past the end repeat the last polygon and are left out below.
+        // Lanes past the end repeat the last polygon and are left out below. A whole eight, the
+        // usual case, is read from one address without the clamp.
         const RPolyDraw* p[8];
-        for (int j = 0; j < 8; ++j)
-            p[j] = polys + std::min(first + j, count - 1);
+        if (lanes == 8)
+            for (int j = 0; j < 8; ++j)
+                p[j] = polys + first + j;
+        else
+            for (int j = 0; j < 8; ++j)
+                p[j] = polys + std::min(first + j, count - 1);
         __m256i o[4], X[4], Y[4];
         // A triangle's fourth corner repeats its third.
         for (int k = 0; k < (quads ? 4 : 3); ++k)
@@ -223,7 +228,7 @@ int32_t rsAwayUnhiddenAvx2(const RTarget& t, const RPolyDraw* polys, const RVDat
         alignas(32) double area[8];
         alignas(32) int32_t box[4][8];
         for (int j = 0; j < 8; ++j) {
-            const RLook& l = away[std::min(first + j, count - 1)];
+            const RLook& l = away[lanes == 8 ? first + j : std::min(first + j, count - 1)];
             p[j] = polys + l.i;
             area[j] = (double)l.area;
             for (int c = 0; c < 4; ++c)
