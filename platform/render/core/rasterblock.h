@@ -38,6 +38,7 @@ typedef float RVf __attribute__((vector_size(32)));
 typedef int32_t RV4i __attribute__((vector_size(16)));
 typedef uint32_t RV4u __attribute__((vector_size(16)));
 typedef float RV4f __attribute__((vector_size(16)));
+typedef int64_t RV4l __attribute__((vector_size(32)));
 
 inline bool RsAny(const RVi& m)
 {
@@ -52,6 +53,16 @@ inline bool RsAny(const RVi& m)
     uint64_t q[4];
     std::memcpy(q, &m, sizeof q);
     return (q[0] | q[1] | q[2] | q[3]) != 0;
+#endif
+}
+
+// Whether any of four 64-bit lanes is set.
+inline bool RsAny4l(const RV4l& m)
+{
+#if defined(__AVX__) || defined(RS_AVX2_BUILD)
+    return __builtin_ia32_movmskpd256((__attribute__((vector_size(32))) double)m) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
 #endif
 }
 
@@ -518,6 +529,8 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
     const RVi iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const RPlane pd = tri.d;
     const RVi laneA[3] = {(int32_t)A[0] * iota, (int32_t)A[1] * iota, (int32_t)A[2] * iota};
+    const RV4l vA8 = {8 * A[0], 8 * A[1], 8 * A[2], 0}, vB = {B[0], B[1], B[2], 0};
+    const RV4l vLo = {offLo[0], offLo[1], offLo[2], 0}, vHi = {offHi[0], offHi[1], offHi[2], 0};
     // Per edge, B by - C - 8 A at the row of blocks, moved on with by (exact integers).
     int64_t rowBase[3];
     for (int k = 0; k < 3; ++k)
@@ -547,32 +560,27 @@ void RS_FILL_OPAQUE(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, i
             xa = xa > x0 ? xa : x0;
             xb = xb < x1 ? xb : x1;
         }
-        // Edge values at the first block's corner, and from a block's corner to its first row.
-        int64_t f[3], down[3];
-        for (int k = 0; k < 3; ++k) {
-            f[k] = A[k] * (xa & ~7) + rowBase[k];
-            down[k] = B[k] * (ry0 - by);
-        }
+        // Edge values at the first block's corner, and from a block's corner to its first row,
+        // the three edges side by side (the fourth lane stays zero: never outside nor crossing).
+        RV4l f = {A[0] * (xa & ~7) + rowBase[0], A[1] * (xa & ~7) + rowBase[1], A[2] * (xa & ~7) + rowBase[2], 0};
+        const RV4l down = vB * (int64_t)(ry0 - by);
         float* const zRowStart = zmin ? zmin + (size_t)(by >> 3) * zRow : nullptr;
         const float b0 = pd.dy * ((float)ry0 - ty0), b1 = pd.dy * ((float)ry1 - ty0);
         const float nearY = b0 > b1 ? b0 : b1;
         for (int32_t bx = xa & ~7; bx <= xb; bx += 8) {
             // Classify the edges over the block; only those crossing it are tested per pixel.
-            RVi e[3];
-            int32_t stepB[3];
-            bool out = false;
-            int32_t crossed = 0;
-            for (int k = 0; k < 3; ++k) {
-                f[k] += 8 * A[k];
-                out = out || f[k] + offHi[k] < 0;
-                // Crossing: every value in the block lies between the two, which fits 32 bits.
-                int32_t crossing = f[k] + offLo[k] < 0 ? -1 : 0;
-                e[k] = ((int32_t)(f[k] + down[k]) + laneA[k]) & crossing;
-                stepB[k] = (int32_t)B[k] & crossing;
-                crossed |= crossing;
-            }
-            if (out)
+            f += vA8;
+            if (RsAny4l((f + vHi) < 0))
                 continue;
+            // Crossing: every value in the block lies between the two, which fits 32 bits.
+            const RV4l crossing = (f + vLo) < 0;
+            const RV4l first = f + down;
+            const int32_t crossed = (int32_t)(crossing[0] | crossing[1] | crossing[2]);
+            const RVi e[3] = {((int32_t)first[0] + laneA[0]) & (int32_t)crossing[0],
+                              ((int32_t)first[1] + laneA[1]) & (int32_t)crossing[1],
+                              ((int32_t)first[2] + laneA[2]) & (int32_t)crossing[2]};
+            const int32_t stepB[3] = {(int32_t)B[0] & (int32_t)crossing[0], (int32_t)B[1] & (int32_t)crossing[1],
+                                      (int32_t)B[2] & (int32_t)crossing[2]};
             if (bx + 8 > w) {
                 // The block runs past the end of the row: pixel by pixel.
                 int32_t xe = sx1 - 1 < bx + 7 ? sx1 - 1 : bx + 7;
