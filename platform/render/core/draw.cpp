@@ -600,6 +600,15 @@ inline void CornersOf(const VData* base, const RPolyDraw& p, Corners& k)
     k.batch = nullptr;
 }
 
+// The texture a material's solid polygons are drawn with, or none: a raster with no pixels
+// counts as none.
+inline const RRas* SolidTexture(const RMat& m)
+{
+    const bool has = m.geometry == RGEOM_SOLID && m.tex && m.tex->raster && m.tex->raster->w > 0 &&
+                     m.tex->raster->h > 0;
+    return has ? m.tex->raster : nullptr;
+}
+
 // What the first look needs of a polygon's material.
 struct LookMat {
     bool clear, solid, opaque;
@@ -803,10 +812,7 @@ void DrawPolygon(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, con
         if (kept == 0)
             return;
     }
-    const RRas* tex = nullptr;
-    if (m.geometry == RGEOM_SOLID && m.tex && m.tex->raster && m.tex->raster->w > 0 &&
-        m.tex->raster->h > 0)
-        tex = m.tex->raster;
+    const RRas* tex = SolidTexture(m);
     bool textured = tex != nullptr;
     int na = textured ? 8 : 3;
     RShade shade{tex, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
@@ -948,8 +954,7 @@ void DrawLooked(RunOut& o, std::vector<LitSlot>& cache, int32_t clumpIndex, cons
     // Of one untextured solid material, the usual case, the batch's triangles are drawn here,
     // with what the material asks worked out once.
     const RMat& m = polys[0].mat ? *polys[0].mat : kDefaultMat;
-    const bool plain = cd.clump->drawOneMat && m.geometry == RGEOM_SOLID &&
-                       !(m.tex && m.tex->raster && m.tex->raster->w > 0 && m.tex->raster->h > 0);
+    const bool plain = cd.clump->drawOneMat && m.geometry == RGEOM_SOLID && !SolidTexture(m);
     const RShade shade{nullptr, (m.texModes & RTEXMODE_BILINEAR) != 0, m.opacity};
     const bool cull = gImmediate && m.opacity >= 1.0f;
     const int list = later ? kListAway : kListOpaque;

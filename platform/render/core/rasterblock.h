@@ -478,13 +478,12 @@ __attribute__((noinline)) bool RsSmall(const RTarget& t, const RTri& tri, int32_
     return true;
 }
 
-// The tiny kernel's region from column s; an edge too long for it as for RsSmall.
+// The tiny kernel's region from column s, as RsTinyFits found it; an edge too long for it as
+// for RsSmall.
 template <bool ANY>
-__attribute__((noinline)) bool RsTinyEdges(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1,
-                                           int32_t y1)
+__attribute__((noinline)) bool RsTinyEdges(const RTarget& t, const RTri& tri, int32_t s, int32_t x0, int32_t y0,
+                                           int32_t x1, int32_t y1)
 {
-    int32_t s;
-    RsTinyFits(t, x0, y0, x1, y1, s);
     RsEdges g;
     if (!RsEdgesAt(tri, s, y0, g)) {
         if (ANY)
@@ -620,7 +619,7 @@ bool RS_FILL_SMALL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, in
 bool RS_FILL_TINY(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     int32_t s;
-    return RsTinyFits(t, x0, y0, x1, y1, s) && RsTinyEdges<false>(t, tri, x0, y0, x1, y1);
+    return RsTinyFits(t, x0, y0, x1, y1, s) && RsTinyEdges<false>(t, tri, s, x0, y0, x1, y1);
 }
 
 void RS_FILL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
@@ -629,7 +628,7 @@ void RS_FILL(const RTarget& t, const RTri& tri, int32_t x0, int32_t y0, int32_t 
     if (RsFewFits(t, x0, y0, x1, y1))
         RsFew(t, tri, x0, y0, x1, y1);
     else if (RsTinyFits(t, x0, y0, x1, y1, s))
-        RsTinyEdges<true>(t, tri, x0, y0, x1, y1);
+        RsTinyEdges<true>(t, tri, s, x0, y0, x1, y1);
     else if (RsSmallFits(t, x0, y0, x1, y1))
         RsSmall<true>(t, tri, x0, y0, x1, y1);
     else
